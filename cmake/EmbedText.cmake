@@ -1,0 +1,14 @@
+# lumex_embed_text(<target> <symbol> <file>): compiles <file> into <target> as a constant
+# `extern const std::string_view <symbol>` in namespace lumex::embedded, so page scripts are read
+# from constant data and never from disk at run time.
+function(lumex_embed_text target symbol file)
+  get_filename_component(_abs "${file}" ABSOLUTE)
+  set(_out "${CMAKE_CURRENT_BINARY_DIR}/embedded/${symbol}.cpp")
+  add_custom_command(
+    OUTPUT "${_out}"
+    COMMAND ${CMAKE_COMMAND} -DIN=${_abs} -DOUT=${_out} -DSYMBOL=${symbol}
+            -P "${PROJECT_SOURCE_DIR}/cmake/EmbedTextFile.cmake"
+    DEPENDS "${_abs}" "${PROJECT_SOURCE_DIR}/cmake/EmbedTextFile.cmake"
+    COMMENT "Embedding ${file}")
+  target_sources(${target} PRIVATE "${_out}")
+endfunction()

@@ -1,0 +1,11 @@
+# lumex_library(<name> <folder-relative globs...>): a static library of the .cpp files that match.
+function(lumex_library name)
+  set(_srcs)
+  foreach(_glob IN LISTS ARGN)
+    file(GLOB _found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${_glob}")
+    list(APPEND _srcs ${_found})
+  endforeach()
+  add_library(${name} STATIC ${_srcs} "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE lumex_warnings)
+endfunction()

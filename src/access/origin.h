@@ -1,0 +1,18 @@
+#pragma once
+// Origin classification: is the calling page one of the application's own pages?
+
+#include <optional>
+#include <string_view>
+
+#include "access/acl_entry.h"
+#include "base/url.h"
+
+namespace lumex::access {
+
+// Local when the address (1) is on the shell's asset scheme with the same domain, (2) lies under
+// `frontend_location` (same scheme, host and port, default ports counting as none), or (3) uses one
+// of the shell's own custom schemes. Remote, carrying the address, otherwise. An address that does
+// not parse is remote.
+Origin classify_origin(std::string_view page_url, const std::optional<Url>& frontend_location);
+
+}  // namespace lumex::access

@@ -1,0 +1,50 @@
+#pragma once
+// The one answer a page call gets. Move-only; resolve/reject consume it, so a second answer does
+// not compile, and an Answer destroyed without being used is reported as a forgotten answer.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "bridge/page_call.h"
+
+namespace lumex::bridge {
+
+struct Reply {
+  bool is_error = false;
+  Payload value;
+};
+
+class Answer {
+ public:
+  // Receives the reply, or nothing when the call is deliberately dropped unanswered.
+  using Sink = std::function<void(std::optional<Reply>)>;
+
+  Answer() = default;
+  explicit Answer(Sink sink) : sink_(std::move(sink)) {}
+  Answer(Answer&& other) noexcept : sink_(std::exchange(other.sink_, nullptr)) {}
+  Answer& operator=(Answer&& other) noexcept;
+  Answer(const Answer&) = delete;
+  Answer& operator=(const Answer&) = delete;
+  ~Answer();
+
+  void resolve(Json value) &&;
+  void resolve_bytes(Bytes value) &&;
+  void reject(std::string message) &&;  // error value: a JSON string
+  void reject_json(Json value) &&;
+  // Leaves the call unanswered on purpose (a call carrying a wrong invoke key).
+  void drop() &&;
+
+  bool pending() const { return static_cast<bool>(sink_); }
+
+  // Called (with the forgotten answer's text) whenever an Answer is dropped unused. The process
+  // default rejects the call so the page never hangs; tests install a hook that fails the test.
+  using ForgottenHook = void (*)();
+  static void set_forgotten_hook(ForgottenHook hook);
+
+ private:
+  void send(std::optional<Reply> reply);
+  Sink sink_;
+};
+
+}  // namespace lumex::bridge

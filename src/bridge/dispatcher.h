@@ -1,0 +1,34 @@
+#pragma once
+// Every page call passes here on the main thread: invoke-key check, origin classification, access
+// check, family lookup, handler, answer.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bridge/answer.h"
+#include "bridge/family.h"
+#include "bridge/page_call.h"
+
+namespace lumex::bridge {
+
+class Host;
+
+class Dispatcher {
+ public:
+  Dispatcher(std::string invoke_key, Host& host, AppCommandHandler app_handler);
+
+  void add_family(std::unique_ptr<Family> family);
+  // Takes the call and its answer; a call with a wrong invoke key is dropped unanswered.
+  void dispatch(PageCall call, Answer answer);
+
+  const std::string& invoke_key() const { return invoke_key_; }
+
+ private:
+  std::string invoke_key_;
+  Host& host_;
+  AppCommandHandler app_handler_;
+  std::map<std::string, std::unique_ptr<Family>, std::less<>> families_;
+};
+
+}  // namespace lumex::bridge

@@ -1,0 +1,37 @@
+#pragma once
+// What command families may use of the running shell. Implemented by the shell; unit tests use a
+// recording fake.
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace lumex {
+struct AppContext;
+namespace access {
+class AccessState;
+}
+}  // namespace lumex
+
+namespace lumex::bridge {
+
+class EventHub;
+class WindowPort;
+class WebviewPort;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual const AppContext& context() const = 0;
+  virtual const access::AccessState& access() const = 0;
+  virtual EventHub& events() = 0;
+  virtual std::shared_ptr<WindowPort> window(std::string_view label) = 0;
+  virtual std::vector<std::shared_ptr<WebviewPort>> webviews() = 0;
+  // Runs a task on the shell's pool; the task answers its call through its Answer.
+  virtual void run_task(std::function<void()> task) = 0;
+  // Runs on the main (event-loop) thread; callable from any thread.
+  virtual void run_on_main(std::function<void()> fn) = 0;
+};
+
+}  // namespace lumex::bridge
