@@ -18,11 +18,15 @@ std::string current_thread_name() {
   return name;
 }
 
-void fatal_stop(std::string_view message, std::source_location where) {
+void write_fatal_report(std::string_view message, std::source_location where) {
   std::string report = "thread '" + current_thread_name() + "' stopped at " + where.file_name() +
                        ":" + std::to_string(where.line()) + ":\n" + std::string(message) + "\n";
   std::fwrite(report.data(), 1, report.size(), stderr);
   std::fflush(stderr);
+}
+
+void fatal_stop(std::string_view message, std::source_location where) {
+  write_fatal_report(message, where);
   _exit(kFatalExitStatus);
 }
 
