@@ -16,7 +16,9 @@ std::optional<int> default_port(std::string_view scheme) {
 Result<Url> Url::parse(std::string_view text) {
   std::string owned(text);
   GError* error = nullptr;
-  GUri* uri = g_uri_parse(owned.c_str(), G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE, &error);
+  GUri* uri = g_uri_parse(
+      owned.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE),
+      &error);
   if (uri == nullptr) {
     std::string message = error != nullptr ? error->message : "invalid URL";
     g_clear_error(&error);

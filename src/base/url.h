@@ -16,7 +16,7 @@ class Url {
   // Parses an absolute URL; fails with the parser's message for anything else.
   static Result<Url> parse(std::string_view text);
 
-  const std::string& str() const { return text_; }   // normalised text form
+  const std::string& str() const { return text_; }       // normalised text form
   const std::string& scheme() const { return scheme_; }  // lower case
   const std::optional<std::string>& host() const { return host_; }
   std::optional<int> port() const { return port_; }  // explicit port, if any
