@@ -1,0 +1,256 @@
+#include "bridge/events/event_hub.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <utility>
+
+#include "bridge/events/event_scripts.h"
+#include "bridge/webview_port.h"
+
+namespace lumex::bridge {
+
+namespace {
+
+std::atomic<EventId> g_next_event_id{0};
+
+struct KindName {
+  EventTarget::Kind kind;
+  std::string_view name;
+  bool labelled;
+};
+constexpr std::array<KindName, 6> kKinds{{
+    {EventTarget::Kind::Any, "Any", false},
+    {EventTarget::Kind::AnyLabel, "AnyLabel", true},
+    {EventTarget::Kind::App, "App", false},
+    {EventTarget::Kind::Window, "Window", true},
+    {EventTarget::Kind::Webview, "Webview", true},
+    {EventTarget::Kind::WebviewWindow, "WebviewWindow", true},
+}};
+
+const KindName& kind_entry(EventTarget::Kind kind) {
+  return kKinds[static_cast<std::size_t>(kind)];
+}
+
+std::string json_type_text(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + value.dump() + "`";
+    case Json::value_t::string:
+      return "string " + json_text(value);
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    case Json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    default:
+      return "integer `" + value.dump() + "`";
+  }
+}
+
+bool same_webview(const std::weak_ptr<WebviewPort>& a, const WebviewPort* b) {
+  auto locked = a.lock();
+  return locked && locked.get() == b;
+}
+
+}  // namespace
+
+bool is_valid_event_name(std::string_view name) {
+  const char* p = name.data();
+  const char* end = p + name.size();
+  while (p < end) {
+    gunichar c = g_utf8_get_char_validated(p, end - p);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || c == 0) return false;
+    if (!(g_unichar_isalnum(c) || c == '-' || c == '/' || c == ':' || c == '_')) return false;
+    p = g_utf8_next_char(p);
+  }
+  return true;
+}
+
+Json to_json(const EventTarget& target) {
+  const KindName& k = kind_entry(target.kind);
+  Json j = {{"kind", k.name}};
+  if (k.labelled) j["label"] = target.label;
+  return j;
+}
+
+Result<EventTarget> event_target_from_json(const Json& value) {
+  if (!value.is_object()) {
+    return Error{"invalid type: " + json_type_text(value) + ", expected internally tagged enum"};
+  }
+  auto kind = value.find("kind");
+  if (kind == value.end()) return Error{"missing field `kind`"};
+  if (!kind->is_string()) {
+    return Error{"invalid type: " + json_type_text(*kind) + ", expected variant identifier"};
+  }
+  const std::string& name = kind->get_ref<const std::string&>();
+  for (const KindName& k : kKinds) {
+    if (k.name != name) continue;
+    EventTarget target{k.kind, {}};
+    if (k.labelled) {
+      auto label = value.find("label");
+      if (label == value.end()) return Error{"missing field `label`"};
+      if (!label->is_string()) {
+        return Error{"invalid type: " + json_type_text(*label) + ", expected a string"};
+      }
+      target.label = label->get<std::string>();
+    }
+    return target;
+  }
+  return Error{"unknown variant " + json_text(*kind) +
+               ", expected one of `Any`, `AnyLabel`, `App`, `Window`, `Webview`, `WebviewWindow`"};
+}
+
+EventId EventHub::next_event_id() { return g_next_event_id.fetch_add(1); }
+
+void EventHub::prune_locked() {
+  std::erase_if(page_, [](const WebviewListeners& w) { return w.webview.expired(); });
+}
+
+void EventHub::add_page_listener(const std::shared_ptr<WebviewPort>& webview,
+                                 std::string_view event, EventId id, EventTarget target,
+                                 std::uint32_t handler) {
+  std::lock_guard guard(lock_);
+  prune_locked();
+  auto it = std::find_if(page_.begin(), page_.end(), [&](const WebviewListeners& w) {
+    return same_webview(w.webview, webview.get());
+  });
+  if (it == page_.end()) {
+    page_.push_back({webview, {}});
+    it = page_.end() - 1;
+  }
+  auto entry = it->by_event.find(event);
+  if (entry == it->by_event.end())
+    entry = it->by_event.emplace(std::string(event), std::vector<PageListener>{}).first;
+  entry->second.push_back({id, std::move(target), handler});
+}
+
+void EventHub::remove_page_listener(const WebviewPort& webview, std::string_view event,
+                                    EventId id) {
+  std::lock_guard guard(lock_);
+  for (WebviewListeners& w : page_) {
+    if (!same_webview(w.webview, &webview)) continue;
+    auto entry = w.by_event.find(event);
+    if (entry == w.by_event.end()) return;
+    std::erase_if(entry->second, [id](const PageListener& l) { return l.id == id; });
+    if (entry->second.empty()) w.by_event.erase(entry);
+    return;
+  }
+}
+
+Result<EventId> EventHub::listen(std::string_view event, EventTarget target,
+                                 NativeHandler handler) {
+  if (!is_valid_event_name(event))
+    return Error{std::string(kEventNameEmitError) + std::string(event)};
+  EventId id = next_event_id();
+  std::lock_guard guard(lock_);
+  native_.push_back({id, std::string(event), std::move(target),
+                     std::make_shared<NativeHandler>(std::move(handler))});
+  return id;
+}
+
+void EventHub::unlisten(EventId id) {
+  std::lock_guard guard(lock_);
+  std::erase_if(native_, [id](const NativeListener& l) { return l.id == id; });
+}
+
+Result<void> EventHub::emit(std::string_view event, const Json& payload) {
+  return emit_impl(event, payload, nullptr);
+}
+
+Result<void> EventHub::emit_to(const EventTarget& target, std::string_view event,
+                               const Json& payload) {
+  switch (target.kind) {
+    case EventTarget::Kind::Any:
+      return emit_impl(event, payload, nullptr);
+    case EventTarget::Kind::AnyLabel: {
+      TargetFilter filter = [&](const EventTarget& t) {
+        return (t.kind == EventTarget::Kind::Window || t.kind == EventTarget::Kind::Webview ||
+                t.kind == EventTarget::Kind::WebviewWindow) &&
+               t.label == target.label;
+      };
+      return emit_impl(event, payload, &filter);
+    }
+    default: {
+      TargetFilter filter = [&](const EventTarget& t) { return t == target; };
+      return emit_impl(event, payload, &filter);
+    }
+  }
+}
+
+Result<void> EventHub::emit_filter(std::string_view event, const Json& payload,
+                                   const TargetFilter& filter) {
+  return emit_impl(event, payload, &filter);
+}
+
+Result<void> EventHub::emit_impl(std::string_view event, const Json& payload,
+                                 const TargetFilter* filter) {
+  if (!is_valid_event_name(event))
+    return Error{std::string(kEventNameEmitError) + std::string(event)};
+  auto passes = [filter](const EventTarget& t) {
+    return t.kind == EventTarget::Kind::Any || !filter || (*filter)(t);
+  };
+  const std::string json = json_text(payload);
+
+  struct Delivery {
+    std::shared_ptr<WebviewPort> webview;
+    std::vector<EventId> ids;
+  };
+  std::vector<Delivery> deliveries;
+  std::vector<std::pair<EventId, std::shared_ptr<NativeHandler>>> natives;
+  {
+    std::lock_guard guard(lock_);
+    for (const WebviewListeners& w : page_) {
+      auto entry = w.by_event.find(event);
+      if (entry == w.by_event.end()) continue;
+      auto webview = w.webview.lock();
+      if (!webview) continue;
+      Delivery d{std::move(webview), {}};
+      for (const PageListener& l : entry->second) {
+        if (passes(l.target)) d.ids.push_back(l.id);
+      }
+      deliveries.push_back(std::move(d));
+    }
+    for (const NativeListener& l : native_) {
+      if (l.event == event && passes(l.target)) natives.emplace_back(l.id, l.handler);
+    }
+  }
+
+  std::string failed;
+  for (Delivery& d : deliveries) {
+    if (!d.webview->evaluate(delivery_script(event, json, d.ids))) {
+      failed += failed.empty() ? "" : ", ";
+      failed += d.webview->label();
+    }
+  }
+  for (auto& [id, handler] : natives) (*handler)(NativeEvent{event, id, json});
+
+  if (!failed.empty()) {
+    return Error{"failed to deliver event " + std::string(event) + " to web view " + failed};
+  }
+  return {};
+}
+
+bool EventHub::close_is_subscribed(std::string_view window_label) const {
+  std::lock_guard guard(lock_);
+  for (const WebviewListeners& w : page_) {
+    if (w.webview.expired()) continue;
+    auto entry = w.by_event.find(std::string_view("native://close-requested"));
+    if (entry == w.by_event.end()) continue;
+    for (const PageListener& l : entry->second) {
+      if ((l.target.kind == EventTarget::Kind::Window ||
+           l.target.kind == EventTarget::Kind::WebviewWindow) &&
+          l.target.label == window_label) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace lumex::bridge
