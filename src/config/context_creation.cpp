@@ -1,0 +1,26 @@
+#include "config/context_creation.h"
+
+#include <utility>
+
+namespace lumex {
+
+Result<AppContext> create_context() {
+  auto record = config::build_config_record();
+  if (!record) return record.error();
+  auto package = config::PackageInfo::create(*record);
+  if (!package) return package.error();
+
+  // The global API scripts are injected only when the record asks for them.
+  std::optional<std::vector<std::string_view>> scripts;
+  if (record->application.global_api) scripts.emplace();
+
+  return AppContext{std::move(*record),
+                    std::move(*package),
+                    std::nullopt,
+                    config::default_window_icon(),
+                    access::compiled_access_data(),
+                    config::Assets{},
+                    std::move(scripts)};
+}
+
+}  // namespace lumex

@@ -1,0 +1,14 @@
+#pragma once
+// Builds the compiled-in application context (run on the context-creation thread).
+
+#include "base/result.h"
+#include "config/app_context.h"
+
+namespace lumex {
+
+// Configuration record, package information, default window icon, access-control data, asset
+// table and global API scripts. Fails when the application address or the version text does not
+// parse.
+Result<AppContext> create_context();
+
+}  // namespace lumex
