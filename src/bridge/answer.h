@@ -37,8 +37,8 @@ class Answer {
 
   bool pending() const { return static_cast<bool>(sink_); }
 
-  // Called (with the forgotten answer's text) whenever an Answer is dropped unused. The process
-  // default rejects the call so the page never hangs; tests install a hook that fails the test.
+  // Called whenever an Answer is destroyed unused, before the call is rejected with the
+  // forgotten-answer text (so the page never hangs). Tests install a hook that fails the test.
   using ForgottenHook = void (*)();
   static void set_forgotten_hook(ForgottenHook hook);
 

@@ -1,0 +1,55 @@
+#include "bridge/errors.h"
+
+#include "access/access_state.h"
+
+namespace lumex::bridge::errors {
+
+namespace {
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (auto p : parts) size += p.size();
+  std::string out;
+  out.reserve(size);
+  for (auto p : parts) out += p;
+  return out;
+}
+}  // namespace
+
+std::string not_allowed(std::string_view key) { return access::refusal_text(key); }
+std::string plugin_not_found(std::string_view family) {
+  return concat({"plugin ", family, " not found"});
+}
+std::string command_not_found(std::string_view name) {
+  return concat({"Command ", name, " not found"});
+}
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view detail) {
+  return concat({"invalid args `", key, "` for command `", command, "`: ", detail});
+}
+std::string missing_key(std::string_view command, std::string_view key) {
+  return concat({"command ", command, " missing required key ", key});
+}
+std::string bytes_payload(std::string_view command, std::string_view key) {
+  return concat({"command ", command, " expected a value for key ", key,
+                 " but the IPC call used a bytes payload"});
+}
+std::string unnamed_argument(std::string_view command) {
+  return concat({"command ", command, " has an argument with no name with a non-optional value"});
+}
+std::string invalid_type(std::string_view found_kind, std::string_view expected) {
+  return concat({"invalid type: ", found_kind, ", expected ", expected});
+}
+std::string invalid_value(std::string_view found_kind, std::string_view expected) {
+  return concat({"invalid value: ", found_kind, ", expected ", expected});
+}
+
+std::string window_not_found(std::string_view label) {
+  return concat({"window not found: ", label});
+}
+std::string webview_not_found(std::string_view label) {
+  return concat({"webview not found: ", label});
+}
+
+std::string internal_failure(std::string_view what) { return concat({"internal error: ", what}); }
+
+}  // namespace lumex::bridge::errors

@@ -1,0 +1,84 @@
+// Callbacks, invoke and convertFileSrc on the bridge object.
+(function () {
+  const internals = window.__LUMEX_INTERNALS__;
+  const callbacks = new Map();
+  const randomValues = window.crypto.getRandomValues.bind(window.crypto);
+  const warn = console.warn;
+
+  function newId() {
+    const cell = new Uint32Array(1);
+    do {
+      randomValues(cell);
+    } while (callbacks.has(cell[0]));
+    return cell[0];
+  }
+
+  function transformCallback(callback, once = false) {
+    const id = newId();
+    callbacks.set(id, (data) => {
+      if (once) callbacks.delete(id);
+      return callback && callback(data);
+    });
+    return id;
+  }
+
+  function unregisterCallback(id) {
+    callbacks.delete(id);
+  }
+
+  function runCallback(id, data) {
+    const callback = callbacks.get(id);
+    if (callback) {
+      callback(data);
+    } else {
+      Reflect.apply(warn, console, [`lumex: no callback with id ${id}. This may happen when the ` +
+        'page was reloaded while a native operation was still running.']);
+    }
+  }
+
+  function send(message) {
+    try {
+      internals.ipc(message);
+    } catch (error) {
+      runCallback(message.error, error);
+    }
+  }
+
+  const queue = [];
+  function sendWhenReady(message) {
+    queue.push(message);
+    if (queue.length > 1) return;
+    const timer = setInterval(() => {
+      if (!internals.ipc) return;
+      clearInterval(timer);
+      for (const queued of queue.splice(0)) send(queued);
+    }, 50);
+  }
+
+  function invoke(cmd, payload = {}, options) {
+    return new Promise((resolve, reject) => {
+      const callback = transformCallback((result) => {
+        callbacks.delete(error);
+        resolve(result);
+      }, true);
+      const error = transformCallback((failure) => {
+        callbacks.delete(callback);
+        reject(failure);
+      }, true);
+      const message = { cmd, callback, error, payload, options };
+      if (internals.ipc) send(message);
+      else sendWhenReady(message);
+    });
+  }
+
+  function convertFileSrc(filePath, protocol = 'asset') {
+    return `${protocol}://localhost/${encodeURIComponent(filePath)}`;
+  }
+
+  const members = {
+    convertFileSrc, transformCallback, unregisterCallback, runCallback, callbacks, invoke,
+  };
+  for (const [name, value] of Object.entries(members)) {
+    Object.defineProperty(internals, name, { value });
+  }
+})();

@@ -1,0 +1,7 @@
+// The labels of the window and web view that show this page.
+Object.defineProperty(window.__LUMEX_INTERNALS__, 'metadata', {
+  value: {
+    currentWindow: { label: __LUMEX_RENDER_WINDOW_LABEL__ },
+    currentWebview: { label: __LUMEX_RENDER_WEBVIEW_LABEL__ },
+  },
+});

@@ -1,0 +1,1 @@
+window.__LUMEX_INTERNALS__.plugins.path = { sep: '/', delimiter: ':' };

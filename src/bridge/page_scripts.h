@@ -1,0 +1,33 @@
+#pragma once
+// The scripts injected into every page of a web view (main frame, document start), in order:
+// bootstrap, transport, metadata, initialisation (prototype freeze, pattern, ipc, core, event
+// delivery), plug-in scripts (the registered plug-ins' then the built-in ones, each in its own
+// function scope), the global API scripts, the window's extra scripts (none).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumex::bridge {
+
+// The operating-system name rendered into the scripts.
+inline constexpr std::string_view kOsName = "linux";
+// The bridge pattern of the direct form, the only one this program uses.
+inline constexpr std::string_view kDirectPattern = "brownfield";
+
+struct PageScriptSettings {
+  std::string_view invoke_key;
+  std::string_view window_label;
+  std::string_view webview_label;
+  bool freeze_object_prototype = false;
+  // The registered plug-ins' page scripts, in registration order (empty ones are skipped).
+  std::vector<std::string> plugin_scripts;
+  std::vector<std::string_view> global_api_scripts;
+};
+
+std::vector<std::string> page_scripts(const PageScriptSettings& settings);
+
+// "(function () { " + script + " })();"
+std::string wrap_plugin_script(std::string_view script);
+
+}  // namespace lumex::bridge

@@ -1,0 +1,244 @@
+#include "bridge/transport.h"
+
+#include <glib.h>
+
+#include <charconv>
+#include <limits>
+#include <memory>
+
+namespace lumex::bridge {
+
+namespace {
+
+constexpr std::string_view kJsonType = "application/json";
+constexpr std::string_view kTextType = "text/plain";
+constexpr std::string_view kBytesType = "application/octet-stream";
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(g_ascii_tolower(c));
+  return out;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+const std::string* find_header(const Headers& headers, std::string_view name) {
+  for (const auto& [key, value] : headers) {
+    if (same_name(key, name)) return &value;
+  }
+  return nullptr;
+}
+
+Result<std::uint32_t> parse_id(const std::string* text, std::string_view name) {
+  std::uint32_t id = 0;
+  if (text != nullptr && !text->empty()) {
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), id);
+    if (ec == std::errc() && end == text->data() + text->size()) return id;
+  }
+  return Error{"missing or invalid " + std::string(name) + " header"};
+}
+
+Headers cors_headers() {
+  return {{"Access-Control-Allow-Origin", "*"},
+          {"Access-Control-Expose-Headers", std::string(kResponseHeader)}};
+}
+
+Bytes to_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+void append_byte_array(std::string& out, const Bytes& bytes) {
+  out += '[';
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i != 0) out += ',';
+    out += std::to_string(bytes[i]);
+  }
+  out += ']';
+}
+
+Result<Bytes> bytes_from_array(const Json& value) {
+  if (!value.is_array()) return Error{"a bytes payload must be an array of numbers"};
+  Bytes out;
+  out.reserve(value.size());
+  for (const Json& item : value) {
+    if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) {
+      return Error{"a bytes payload must hold numbers from 0 to 255"};
+    }
+    out.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+  }
+  return out;
+}
+
+Result<Headers> headers_from_json(const Json& value) {
+  Headers out;
+  if (value.is_null()) return out;
+  auto add = [&out](const Json& name, const Json& text) -> bool {
+    if (!name.is_string() || !text.is_string()) return false;
+    out.emplace_back(lower(name.get_ref<const std::string&>()), text.get<std::string>());
+    return true;
+  };
+  if (value.is_object()) {
+    for (const auto& [name, text] : value.items()) {
+      if (!add(Json(name), text)) return Error{"header values must be strings"};
+    }
+    return out;
+  }
+  if (value.is_array()) {
+    for (const Json& pair : value) {
+      if (!pair.is_array() || pair.size() != 2 || !add(pair[0], pair[1])) {
+        return Error{"headers must be pairs of strings"};
+      }
+    }
+    return out;
+  }
+  return Error{"headers must be an object or a list of pairs"};
+}
+
+}  // namespace
+
+std::string to_json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Result<PageCall> call_from_scheme_request(SchemeRequest request) {
+  std::string_view path = request.path;
+  if (path.empty() || path.front() != '/') return Error{"invalid bridge path"};
+  path.remove_prefix(1);
+  std::unique_ptr<char, decltype(&g_free)> key(
+      g_uri_unescape_segment(path.data(), path.data() + path.size(), nullptr), &g_free);
+  if (!key) return Error{"invalid command key encoding"};
+
+  PageCall call;
+  call.key = key.get();
+  auto callback = parse_id(find_header(request.headers, kCallbackHeader), kCallbackHeader);
+  if (!callback) return callback.error();
+  auto error = parse_id(find_header(request.headers, kErrorHeader), kErrorHeader);
+  if (!error) return error.error();
+  call.callback = *callback;
+  call.error = *error;
+  if (const std::string* invoke_key = find_header(request.headers, kInvokeKeyHeader)) {
+    call.invoke_key = *invoke_key;
+  }
+
+  const std::string* content_type = find_header(request.headers, "Content-Type");
+  if (content_type != nullptr && lower(*content_type).starts_with(kJsonType)) {
+    const auto& body = request.body;
+    Json parsed = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (parsed.is_discarded()) return Error{"invalid JSON body"};
+    call.payload = std::move(parsed);
+  } else {
+    call.payload = std::move(request.body);
+  }
+  for (auto& [name, value] : request.headers) {
+    call.headers.emplace_back(lower(name), std::move(value));
+  }
+  call.url = std::move(request.origin);
+  return call;
+}
+
+SchemeResponse scheme_response(const Reply& reply) {
+  SchemeResponse response;
+  response.headers = cors_headers();
+  response.headers.emplace_back(kResponseHeader, reply.is_error ? "error" : "ok");
+  if (const Json* json = std::get_if<Json>(&reply.value)) {
+    response.headers.emplace_back("Content-Type", kJsonType);
+    response.body = to_bytes(to_json_text(*json));
+  } else {
+    response.headers.emplace_back("Content-Type", kBytesType);
+    response.body = std::get<Bytes>(reply.value);
+  }
+  return response;
+}
+
+SchemeResponse preflight_response() {
+  SchemeResponse response;
+  response.status = 204;
+  response.headers = cors_headers();
+  response.headers.emplace_back("Access-Control-Allow-Methods", "POST, OPTIONS");
+  response.headers.emplace_back("Access-Control-Allow-Headers", "*");
+  response.headers.emplace_back("Access-Control-Max-Age", "86400");
+  return response;
+}
+
+SchemeResponse error_response(std::string_view text) {
+  SchemeResponse response;
+  response.status = 400;
+  response.headers = cors_headers();
+  response.headers.emplace_back("Content-Type", kTextType);
+  response.body = to_bytes(text);
+  return response;
+}
+
+SchemeResponse dropped_response() {
+  SchemeResponse response;
+  response.status = 403;
+  response.headers = cors_headers();
+  response.headers.emplace_back("Content-Type", kTextType);
+  return response;
+}
+
+Result<PageCall> call_from_message(std::string_view message, std::string page_url) {
+  Json parsed = Json::parse(message, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return Error{"invalid bridge message"};
+  PageCall call;
+  auto cmd = parsed.find("cmd");
+  if (cmd == parsed.end() || !cmd->is_string()) return Error{"invalid bridge message: cmd"};
+  call.key = cmd->get<std::string>();
+  for (auto [name, slot] : {std::pair{"callback", &call.callback}, {"error", &call.error}}) {
+    auto id = parsed.find(name);
+    if (id == parsed.end() || !id->is_number_unsigned() ||
+        id->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
+      return Error{std::string("invalid bridge message: ") + name};
+    }
+    *slot = static_cast<std::uint32_t>(id->get<std::uint64_t>());
+  }
+  if (auto key = parsed.find("invokeKey"); key != parsed.end() && key->is_string()) {
+    call.invoke_key = key->get<std::string>();
+  }
+  if (auto headers = parsed.find("headers"); headers != parsed.end()) {
+    auto read = headers_from_json(*headers);
+    if (!read) return read.error();
+    call.headers = std::move(read).value();
+  }
+  auto payload = parsed.find("payload");
+  bool bytes = false;
+  if (auto flag = parsed.find("bytes"); flag != parsed.end()) bytes = flag->is_boolean() && *flag;
+  if (bytes) {
+    auto read = bytes_from_array(payload == parsed.end() ? Json() : *payload);
+    if (!read) return read.error();
+    call.payload = std::move(read).value();
+  } else if (payload != parsed.end()) {
+    call.payload = std::move(*payload);
+  }
+  call.url = std::move(page_url);
+  return call;
+}
+
+Json message_reply(const Reply& reply) {
+  Json out = Json::object();
+  out["ok"] = !reply.is_error;
+  if (const Json* json = std::get_if<Json>(&reply.value)) {
+    out["value"] = *json;
+  } else {
+    const Bytes& bytes = std::get<Bytes>(reply.value);
+    out["bytes"] = bytes;
+  }
+  return out;
+}
+
+std::string reply_script(std::uint32_t callback, std::uint32_t error, const Reply& reply) {
+  std::string script = "(function () { var b = window.__LUMEX_INTERNALS__; if (b) b.runCallback(";
+  script += std::to_string(reply.is_error ? error : callback);
+  script += ", ";
+  if (const Json* json = std::get_if<Json>(&reply.value)) {
+    script += to_json_text(*json);
+  } else {
+    script += "new Uint8Array(";
+    append_byte_array(script, std::get<Bytes>(reply.value));
+    script += ").buffer";
+  }
+  script += "); })();";
+  return script;
+}
+
+}  // namespace lumex::bridge
