@@ -19,7 +19,8 @@ class Url {
   const std::string& str() const { return text_; }       // normalised text form
   const std::string& scheme() const { return scheme_; }  // lower case
   const std::optional<std::string>& host() const { return host_; }
-  std::optional<int> port() const { return port_; }  // explicit port, if any
+  // The port, if any; scheme normalisation fills in the scheme's default (https 443, ...).
+  std::optional<int> port() const { return port_; }
   // The port with the scheme's default port counted as no port (http 80, https 443, ...).
   std::optional<int> port_or_none_if_default() const;
   const std::string& path() const { return path_; }

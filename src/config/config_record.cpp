@@ -19,10 +19,10 @@ PageAddress PageAddress::classify(std::string_view text) {
 
 namespace {
 
-Result<Url> parse_app_url() {
-  auto url = Url::parse(kAppUrl);
+Result<Url> parse_app_url(std::string_view text) {
+  auto url = Url::parse(text);
   if (!url) {
-    return Error{"the application address \"" + std::string(kAppUrl) +
+    return Error{"the application address \"" + std::string(text) +
                  "\" is not a valid URL: " + url.error().message};
   }
   return url;
@@ -30,13 +30,15 @@ Result<Url> parse_app_url() {
 
 }  // namespace
 
-Result<ConfigRecord> build_config_record() {
+Result<ConfigRecord> build_config_record() { return build_config_record(kAppUrl); }
+
+Result<ConfigRecord> build_config_record(std::string_view app_url) {
   ConfigRecord record;
   record.product_name = "PAVIN";
   record.version = "0.1.0";
   record.identifier = "app.lumex";
 
-  auto window_url = parse_app_url();
+  auto window_url = parse_app_url(app_url);
   if (!window_url) return window_url.error();
 
   WindowSettings main;
@@ -75,9 +77,9 @@ Result<ConfigRecord> build_config_record() {
   application.security.bridge_pattern = BridgePattern{BridgePattern::Kind::Direct, {}};
   application.global_api = true;
 
-  auto development_url = parse_app_url();
+  auto development_url = parse_app_url(app_url);
   if (!development_url) return development_url.error();
-  auto frontend_location = parse_app_url();
+  auto frontend_location = parse_app_url(app_url);
   if (!frontend_location) return frontend_location.error();
   BuildConfig build;
   build.development_url = std::move(*development_url);

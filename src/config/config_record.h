@@ -279,7 +279,10 @@ struct ConfigRecord {
   std::optional<std::string> main_binary_name;
 };
 
-// Builds the compiled-in record. Fails only when the application address does not parse.
+// Builds the compiled-in record from the build-time application address. Fails only when the
+// address does not parse.
 Result<ConfigRecord> build_config_record();
+// The same record around another application address text.
+Result<ConfigRecord> build_config_record(std::string_view app_url);
 
 }  // namespace lumex::config
