@@ -41,7 +41,10 @@ std::string refusal_text(std::string_view key);
 
 class AccessState {
  public:
-  // A window, web-view or URL pattern that does not compile matches nothing.
+  // Window, web-view and remote URL patterns are shell-style globs (see glob.h), compiled here
+  // once; a URL pattern is matched against the caller's whole address. A pattern that does not
+  // compile admits nobody, and a denied entry whose URL pattern does not compile refuses every
+  // remote caller.
   explicit AccessState(AccessData data);
   ~AccessState();
   AccessState(const AccessState&) = delete;

@@ -74,8 +74,9 @@ const ScopeHandle<Entry>& empty_scope() {
 }
 
 // Converted scopes kept per (family, entry type) and per (scope id, entry type) for the life of
-// the access-control state. A conversion runs at most once per key unless it fails; failures are
-// not kept, so every request of a value that does not convert fails alike.
+// the access-control state; an entry type stands for its one conversion. A conversion runs at most
+// once per key unless it fails; failures are not kept, so every request of a value that does not
+// convert fails alike.
 class ScopeCache {
  public:
   using Erased = std::shared_ptr<const void>;

@@ -163,7 +163,13 @@ TEST(Catalogue, AllowedTableIsExactlyWhatTheGrantReaches) {
     table[key] = static_cast<int>(entries.size());
     for (const AclEntry& entry : entries) EXPECT_EQ(entry, expected_entry) << key;
   }
-  EXPECT_EQ(table, grant.entries);
+  // Report the keys that differ: the whole maps are too long to read.
+  for (const auto& [key, count] : grant.entries) {
+    EXPECT_EQ(table.count(key) ? table.at(key) : 0, count) << key << " entries in the table";
+  }
+  for (const auto& [key, count] : table) {
+    EXPECT_TRUE(grant.entries.count(key)) << key << " is in the table but no grant reaches it";
+  }
   EXPECT_EQ(data.global_scopes, grant.global_scopes);
 
   EXPECT_EQ(data.allowed.size(), 91u);
