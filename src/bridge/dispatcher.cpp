@@ -6,6 +6,9 @@
 #include "access/origin.h"
 #include "bridge/command_key.h"
 #include "bridge/errors.h"
+#include "bridge/families/app_family.h"
+#include "bridge/families/webview_family.h"
+#include "bridge/families/window_family.h"
 #include "bridge/host.h"
 #include "bridge/transport.h"
 #include "bridge/webview_port.h"
@@ -56,7 +59,11 @@ void run_guarded(CommandCall& call, Handler&& handler) {
 }  // namespace
 
 Dispatcher::Dispatcher(std::string invoke_key, Host& host, AppCommandHandler app_handler)
-    : invoke_key_(std::move(invoke_key)), host_(host), app_handler_(app_handler) {}
+    : invoke_key_(std::move(invoke_key)), host_(host), app_handler_(app_handler) {
+  add_family(make_app_family());
+  add_family(make_window_family());
+  add_family(make_webview_family());
+}
 
 void Dispatcher::add_family(std::unique_ptr<Family> family) {
   std::string name(family->name());

@@ -16,8 +16,10 @@ class Host;
 
 class Dispatcher {
  public:
+  // Registers the bridge's own families (app, window, webview, path); the shell adds the others.
   Dispatcher(std::string invoke_key, Host& host, AppCommandHandler app_handler);
 
+  // A family registered under a name already taken replaces the earlier one.
   void add_family(std::unique_ptr<Family> family);
   // Takes the call and its answer; a call with a wrong invoke key is dropped unanswered.
   void dispatch(PageCall call, Answer answer);

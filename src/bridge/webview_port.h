@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-namespace lumex::bridge {
+#include "bridge/window_port.h"
 
-class WindowPort;
+namespace lumex::bridge {
 
 class WebviewPort {
  public:
@@ -19,6 +19,10 @@ class WebviewPort {
   // false when the web view is gone or cannot take scripts now (its page is being replaced).
   virtual bool evaluate(std::string script) = 0;
   virtual std::shared_ptr<WindowPort> window() const = 0;
+  // Position within its window and size, in physical pixels. By default the web view fills its
+  // window's inner area; a back-end whose web view shares the window overrides these.
+  virtual PhysicalPosition position() const { return {}; }
+  virtual PhysicalSize size() const;
 };
 
 }  // namespace lumex::bridge

@@ -1,0 +1,12 @@
+#pragma once
+// The `webview` family: the list of web views and a web view's position and size.
+
+#include <memory>
+
+#include "bridge/family.h"
+
+namespace lumex::bridge {
+
+std::unique_ptr<Family> make_webview_family();
+
+}  // namespace lumex::bridge
