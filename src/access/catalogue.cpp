@@ -1,13 +1,11 @@
 #include "access/catalogue.h"
 
+#include <algorithm>
 #include <array>
-#include <span>
 
 namespace lumex::access {
 
 namespace {
-
-using Names = std::span<const std::string_view>;
 
 // ---- commands per family (byte order) ----
 
@@ -283,14 +281,23 @@ constexpr std::string_view kDefaultUrlsId = "allow-default-urls";
 constexpr std::array<std::string_view, 4> kDefaultUrls = {"mailto:*", "tel:*", "http://*",
                                                           "https://*"};
 
+void append_hyphenated(std::string& out, std::string_view prefix, std::string_view command) {
+  out.append(prefix);
+  for (char c : command) out.push_back(c == '_' ? '-' : c);
+}
+
 std::string hyphenated(std::string_view prefix, std::string_view command) {
-  std::string id(prefix);
+  std::string id;
   id.reserve(prefix.size() + command.size());
-  for (char c : command) id.push_back(c == '_' ? '-' : c);
+  append_hyphenated(id, prefix, command);
   return id;
 }
 
-std::vector<std::string> to_strings(Names names) { return {names.begin(), names.end()}; }
+template <class Item>
+const Item* find_by_identifier(const std::vector<Item>& items, std::string_view identifier) {
+  auto it = std::ranges::lower_bound(items, identifier, {}, &Item::identifier);
+  return it != items.end() && it->identifier == identifier ? &*it : nullptr;
+}
 
 }  // namespace
 
@@ -304,6 +311,14 @@ std::vector<Json> default_url_scope() {
   return urls;
 }
 
+const Permission* Family::permission(std::string_view identifier) const {
+  return find_by_identifier(permissions, identifier);
+}
+
+const PermissionSet* Family::permission_set(std::string_view identifier) const {
+  return find_by_identifier(permission_sets, identifier);
+}
+
 const Family* Catalogue::family(std::string_view key) const {
   auto it = families.find(key);
   return it == families.end() ? nullptr : &it->second;
@@ -312,9 +327,7 @@ const Family* Catalogue::family(std::string_view key) const {
 const Permission* Catalogue::permission(std::string_view family_key,
                                         std::string_view identifier) const {
   const Family* f = family(family_key);
-  if (f == nullptr) return nullptr;
-  auto it = f->permissions.find(identifier);
-  return it == f->permissions.end() ? nullptr : &it->second;
+  return f == nullptr ? nullptr : f->permission(identifier);
 }
 
 std::size_t Catalogue::command_count() const {
@@ -330,29 +343,53 @@ std::size_t Catalogue::permission_count() const {
 }
 
 Catalogue compiled_catalogue() {
+  // Every derived identifier goes into one buffer, sized first so that views into it stay put.
+  std::size_t size = 0;
+  for (const FamilyData& data : kFamilies) {
+    for (std::string_view command : data.commands) size += 2 * command.size() + 11;
+  }
+  auto ids = std::make_shared<std::string>();
+  ids->reserve(size);
+  for (const FamilyData& data : kFamilies) {
+    for (std::string_view command : data.commands) {
+      append_hyphenated(*ids, "allow-", command);
+      append_hyphenated(*ids, "deny-", command);
+    }
+  }
+
   Catalogue catalogue;
+  std::size_t offset = 0;
+  auto next_id = [&](std::size_t length) {
+    std::string_view id(ids->data() + offset, length);
+    offset += length;
+    return id;
+  };
   for (const FamilyData& data : kFamilies) {
     Family family;
-    family.default_set = PermissionSet{"default", "", to_strings(data.default_members)};
-    family.commands = to_strings(data.commands);
-    for (std::string_view command : data.commands) {
+    family.default_set = PermissionSet{"default", "", data.default_members};
+    family.commands = data.commands;
+    family.permissions.reserve(2 * data.commands.size() + 1);
+    for (std::size_t i = 0; i < data.commands.size(); ++i) {
+      const Names command = data.commands.subspan(i, 1);
       Permission allow;
-      allow.identifier = allow_permission_id(command);
-      allow.commands_allowed = {std::string(command)};
+      allow.identifier = next_id(command[0].size() + 6);
+      allow.commands_allowed = command;
       Permission deny;
-      deny.identifier = deny_permission_id(command);
-      deny.commands_denied = {std::string(command)};
-      family.permissions.emplace(allow.identifier, std::move(allow));
-      family.permissions.emplace(deny.identifier, std::move(deny));
+      deny.identifier = next_id(command[0].size() + 5);
+      deny.commands_denied = command;
+      family.permissions.push_back(std::move(allow));
+      family.permissions.push_back(std::move(deny));
     }
     if (data.key == kDefaultUrlsFamily) {
       Permission urls;
       urls.identifier = kDefaultUrlsId;
       urls.scope_allow = default_url_scope();
-      family.permissions.emplace(urls.identifier, std::move(urls));
+      family.permissions.push_back(std::move(urls));
     }
+    std::ranges::sort(family.permissions, {}, &Permission::identifier);
     catalogue.families.emplace(data.key, std::move(family));
   }
+  catalogue.derived_ids = std::move(ids);
   return catalogue;
 }
 

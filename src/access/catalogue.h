@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,40 +20,44 @@ namespace lumex::access {
 // Family key reserved for the application's own commands.
 inline constexpr std::string_view kAppAclFamily = "__app-acl__";
 
+// A list of constant names (commands, set members, platforms), read in place.
+using Names = std::span<const std::string_view>;
+
+// Texts are views: constant names point into compiled-in data, derived identifiers into the
+// catalogue's own storage, which every copy of the catalogue shares.
 struct Permission {
-  std::string identifier;
+  std::string_view identifier;
   std::optional<std::uint64_t> version;
-  std::optional<std::string> description;
-  std::vector<std::string> commands_allowed;
-  std::vector<std::string> commands_denied;
+  std::optional<std::string_view> description;
+  Names commands_allowed;
+  Names commands_denied;
   std::optional<std::vector<Json>> scope_allow;
   std::optional<std::vector<Json>> scope_deny;
-  std::optional<std::vector<std::string>> platforms;  // absent: every platform
-
-  friend bool operator==(const Permission&, const Permission&) = default;
+  std::optional<Names> platforms;  // absent: every platform
 };
 
 // Members without a family prefix name a permission or set of the same family; "fam:member"
 // names one of family "fam" (so "core:path:default" is family "core:path", member "default").
 struct PermissionSet {
-  std::string identifier;
-  std::string description;
-  std::vector<std::string> members;
-
-  friend bool operator==(const PermissionSet&, const PermissionSet&) = default;
+  std::string_view identifier;
+  std::string_view description;
+  Names members;
 };
 
 struct Family {
   std::optional<PermissionSet> default_set;
-  std::map<std::string, Permission, std::less<>> permissions;
-  std::map<std::string, PermissionSet, std::less<>> permission_sets;
+  std::vector<Permission> permissions;         // ordered by identifier
+  std::vector<PermissionSet> permission_sets;  // ordered by identifier
   std::optional<Json> global_scope_schema;
-  // Every command of the family, in byte order (each yields its allow-/deny- permissions).
-  std::vector<std::string> commands;
+  Names commands;  // every command of the family, in byte order
+
+  const Permission* permission(std::string_view identifier) const;
+  const PermissionSet* permission_set(std::string_view identifier) const;
 };
 
 struct Catalogue {
-  std::map<std::string, Family, std::less<>> families;
+  std::map<std::string_view, Family, std::less<>> families;
+  std::shared_ptr<const std::string> derived_ids;  // storage of the allow-/deny- identifiers
 
   const Family* family(std::string_view key) const;
   const Permission* permission(std::string_view family, std::string_view identifier) const;

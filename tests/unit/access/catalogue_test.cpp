@@ -12,10 +12,12 @@
 namespace lumex::access {
 namespace {
 
+std::vector<std::string> texts(Names names) { return {names.begin(), names.end()}; }
+
 TEST(Catalogue, FamiliesCommandsAndPermissionCounts) {
   const Catalogue catalogue = compiled_catalogue();
   std::vector<std::string> keys;
-  for (const auto& [key, family] : catalogue.families) keys.push_back(key);
+  for (const auto& [key, family] : catalogue.families) keys.emplace_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"core", "core:app", "core:event", "core:image",
                                             "core:menu", "core:path", "core:resources", "core:tray",
                                             "core:webview", "core:window", "opener", "shell"}));
@@ -42,18 +44,34 @@ TEST(Catalogue, FamiliesCommandsAndPermissionCounts) {
 TEST(Catalogue, EveryCommandHasItsAllowAndDenyPair) {
   const Catalogue catalogue = compiled_catalogue();
   for (const auto& [key, family] : catalogue.families) {
-    for (const std::string& command : family.commands) {
+    for (std::string_view command : family.commands) {
       const Permission* allow = catalogue.permission(key, allow_permission_id(command));
       const Permission* deny = catalogue.permission(key, deny_permission_id(command));
       ASSERT_NE(allow, nullptr) << key << " " << command;
       ASSERT_NE(deny, nullptr) << key << " " << command;
-      EXPECT_EQ(allow->commands_allowed, std::vector<std::string>{command});
+      EXPECT_EQ(texts(allow->commands_allowed), std::vector<std::string>{std::string(command)});
       EXPECT_TRUE(allow->commands_denied.empty());
-      EXPECT_EQ(deny->commands_denied, std::vector<std::string>{command});
+      EXPECT_EQ(texts(deny->commands_denied), std::vector<std::string>{std::string(command)});
       EXPECT_TRUE(deny->commands_allowed.empty());
       EXPECT_FALSE(allow->scope_allow || allow->scope_deny || deny->scope_allow ||
                    deny->scope_deny);
       EXPECT_FALSE(allow->version || allow->description || allow->platforms);
+    }
+  }
+}
+
+// Identifiers are views into storage the copies share; a copy must outlive its original.
+TEST(Catalogue, CopyOutlivesTheOriginal) {
+  Catalogue copy;
+  {
+    const Catalogue original = compiled_catalogue();
+    copy = original;
+  }
+  for (const auto& [key, family] : copy.families) {
+    for (std::string_view command : family.commands) {
+      const Permission* deny = copy.permission(key, deny_permission_id(command));
+      ASSERT_NE(deny, nullptr) << key << " " << command;
+      EXPECT_EQ(deny->identifier, deny_permission_id(command));
     }
   }
 }
@@ -78,8 +96,8 @@ TEST(Catalogue, NamedMembers) {
     const Permission* p = catalogue.permission(c.family, c.permission);
     ASSERT_NE(p, nullptr) << c.family << " " << c.permission;
     EXPECT_EQ(p->identifier, c.permission);
-    EXPECT_EQ(p->commands_allowed, c.allowed) << c.permission;
-    EXPECT_EQ(p->commands_denied, c.denied) << c.permission;
+    EXPECT_EQ(texts(p->commands_allowed), c.allowed) << c.permission;
+    EXPECT_EQ(texts(p->commands_denied), c.denied) << c.permission;
   }
   EXPECT_EQ(catalogue.permission("core:window", "allow-set_title"), nullptr);
   EXPECT_EQ(catalogue.permission("core", "allow-version"), nullptr);
@@ -93,16 +111,16 @@ TEST(Catalogue, NamedMembers) {
   EXPECT_EQ(Json(*urls->scope_allow), Json::parse(R"([{"url": "mailto:*"}, {"url": "tel:*"},
                                                       {"url": "http://*"}, {"url": "https://*"}])"));
 
-  EXPECT_EQ(catalogue.family("core")->default_set->members,
+  EXPECT_EQ(texts(catalogue.family("core")->default_set->members),
             (std::vector<std::string>{
                 "core:path:default", "core:event:default", "core:window:default",
                 "core:webview:default", "core:app:default", "core:image:default",
                 "core:resources:default", "core:menu:default", "core:tray:default"}));
-  EXPECT_EQ(catalogue.family("opener")->default_set->members,
+  EXPECT_EQ(texts(catalogue.family("opener")->default_set->members),
             (std::vector<std::string>{"allow-open-url", "allow-reveal-item-in-dir",
                                       "allow-default-urls"}));
   EXPECT_EQ(
-      catalogue.family("core:event")->default_set->members,
+      texts(catalogue.family("core:event")->default_set->members),
       (std::vector<std::string>{"allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to"}));
 }
 
@@ -123,16 +141,16 @@ class GrantExpansion {
     ASSERT_NE(f, nullptr) << "unknown family in " << reference;
     const PermissionSet* set = nullptr;
     if (id == "default" && f->default_set) set = &*f->default_set;
-    if (auto it = f->permission_sets.find(id); it != f->permission_sets.end()) set = &it->second;
+    if (const PermissionSet* named = f->permission_set(id)) set = named;
     if (set != nullptr) {
-      for (const std::string& member : set->members) reach(member, family);
+      for (std::string_view member : set->members) reach(std::string(member), family);
       return;
     }
     const Permission* permission = catalogue_.permission(family, id);
     ASSERT_NE(permission, nullptr) << "unknown permission " << reference << " in " << family;
     const std::string short_name = family.starts_with("core:") ? family.substr(5) : family;
-    for (const std::string& command : permission->commands_allowed) {
-      ++entries["plugin:" + short_name + "|" + command];
+    for (std::string_view command : permission->commands_allowed) {
+      ++entries["plugin:" + short_name + "|" + std::string(command)];
     }
     if (permission->scope_allow) {
       auto& lists = global_scopes[family];
