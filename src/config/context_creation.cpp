@@ -2,12 +2,12 @@
 
 #include <utility>
 
-namespace lumex {
+namespace lumex::config {
 
 Result<AppContext> create_context() {
-  auto record = config::build_config_record();
+  auto record = build_config_record();
   if (!record) return record.error();
-  auto package = config::PackageInfo::create(*record);
+  auto package = PackageInfo::create(*record);
   if (!package) return package.error();
 
   // The global API scripts are injected only when the record asks for them.
@@ -17,10 +17,10 @@ Result<AppContext> create_context() {
   return AppContext{std::move(*record),
                     std::move(*package),
                     std::nullopt,
-                    config::default_window_icon(),
+                    default_window_icon(),
                     access::compiled_access_data(),
-                    config::Assets{},
+                    Assets{},
                     std::move(scripts)};
 }
 
-}  // namespace lumex
+}  // namespace lumex::config
