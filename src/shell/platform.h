@@ -1,0 +1,78 @@
+#pragma once
+// The seam between the platform-neutral shell and its back-end (src/shell/gtk/ on Linux). The
+// back-end turns native signals into calls on PlatformClient and does nothing else.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "bridge/answer.h"
+#include "bridge/page_call.h"
+#include "config/config_record.h"
+#include "shell/menu_model.h"
+
+namespace lumex::bridge {
+class EventHub;
+class WebviewPort;
+class WindowPort;
+}  // namespace lumex::bridge
+
+namespace lumex::shell {
+
+// A borrowed RGBA raster (8 bits per channel, rows without padding).
+struct IconRaster {
+  const std::uint8_t* rgba = nullptr;
+  std::uint32_t width = 0, height = 0;
+};
+
+// What the back-end needs of the running shell. All calls come on the main thread.
+class PlatformClient {
+ public:
+  virtual ~PlatformClient() = default;
+
+  virtual const MenuModel& menu() const = 0;
+  virtual std::optional<IconRaster> window_icon() const = 0;
+
+  // Called once when the event loop is ready: creates the start-up windows through `create`,
+  // then calls the setup callback (a failure of either is a fatal stop).
+  using CreateWindow = std::function<Result<void>(const config::WindowSettings&)>;
+  virtual void loop_ready(const CreateWindow& create) = 0;
+
+  // Scripts injected, in order, into every page of a web view (top frame, document start).
+  virtual std::vector<std::string> page_scripts(std::string_view window,
+                                                std::string_view webview) const = 0;
+
+  virtual void webview_created(std::shared_ptr<bridge::WebviewPort> webview,
+                               std::shared_ptr<bridge::WindowPort> window) = 0;
+  // Returns true when no window is left, so the application ends.
+  virtual bool window_destroyed(std::string_view label) = 0;
+  // The user asked to close a window: true to close it now, false when the close is left to
+  // the page.
+  virtual bool close_requested(std::string_view label) = 0;
+
+  virtual void dispatch(bridge::PageCall call, bridge::Answer answer) = 0;
+  virtual bridge::EventHub& event_hub() = 0;
+};
+
+namespace platform {
+
+// Creates the native application and its menu, runs the event loop on the calling thread and
+// ends the process with status 0 when the loop ends. Returns only when the native application
+// cannot be built.
+Result<void> run(PlatformClient& client);
+
+// Runs `fn` on the main (event-loop) thread. Callable from any thread; from the main thread it
+// runs at once.
+void run_on_main(std::function<void()> fn);
+
+// The running application's name as the system reports it.
+std::string application_name();
+
+}  // namespace platform
+
+}  // namespace lumex::shell

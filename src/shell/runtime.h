@@ -1,0 +1,88 @@
+#pragma once
+// The running shell: the application context, the access-control state, events, windows and web
+// views, the task pool and the dispatcher. Platform-neutral; the back-end drives it through
+// PlatformClient and command families reach it through bridge::Host.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "access/access_state.h"
+#include "bridge/dispatcher.h"
+#include "bridge/events/event_hub.h"
+#include "bridge/host.h"
+#include "config/app_context.h"
+#include "shell/builder.h"
+#include "shell/menu_model.h"
+#include "shell/platform.h"
+#include "shell/task_pool.h"
+
+namespace lumex::shell {
+
+// What the builder collected, in registration order.
+struct ShellParts {
+  SetupFn setup = nullptr;
+  std::vector<std::unique_ptr<Plugin>> plugins;
+  bridge::AppCommandHandler invoke_handler = nullptr;
+};
+
+class Runtime final : public bridge::Host,
+                      public PlatformClient,
+                      public std::enable_shared_from_this<Runtime> {
+ public:
+  // Builds the menu, the access-control state and the dispatcher with the built-in families,
+  // then initialises the plug-ins in registration order (an error stops the run). `app_name` is
+  // the running application's name as the system reports it.
+  static Result<std::shared_ptr<Runtime>> create(AppContext context, ShellParts parts,
+                                                 std::string_view app_name);
+
+  Runtime(AppContext context, std::string invoke_key, SetupFn setup, MenuModel menu,
+          bridge::AppCommandHandler invoke_handler);
+
+  // bridge::Host
+  const AppContext& context() const override { return context_; }
+  const access::AccessState& access() const override { return access_; }
+  bridge::EventHub& events() override { return events_; }
+  std::shared_ptr<bridge::WindowPort> window(std::string_view label) override;
+  std::vector<std::shared_ptr<bridge::WebviewPort>> webviews() override;
+  void run_task(std::function<void()> task) override;
+  void run_on_main(std::function<void()> fn) override;
+
+  // PlatformClient
+  const MenuModel& menu() const override { return menu_; }
+  std::optional<IconRaster> window_icon() const override;
+  void loop_ready(const CreateWindow& create) override;
+  std::vector<std::string> page_scripts(std::string_view window,
+                                        std::string_view webview) const override;
+  void webview_created(std::shared_ptr<bridge::WebviewPort> webview,
+                       std::shared_ptr<bridge::WindowPort> window) override;
+  bool window_destroyed(std::string_view label) override;
+  bool close_requested(std::string_view label) override;
+  void dispatch(bridge::PageCall call, bridge::Answer answer) override;
+  bridge::EventHub& event_hub() override { return events_; }
+
+  const std::string& invoke_key() const { return dispatcher_.invoke_key(); }
+  // Plug-in scripts in registration order, as the plug-ins gave them (unwrapped).
+  const std::vector<std::string>& plugin_scripts() const { return plugin_scripts_; }
+
+ private:
+  Result<void> add_plugins(std::vector<std::unique_ptr<Plugin>> plugins);
+
+  AppContext context_;
+  access::AccessState access_;
+  bridge::EventHub events_;
+  MenuModel menu_;
+  SetupFn setup_;
+  bridge::Dispatcher dispatcher_;
+  TaskPool tasks_{2};
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  std::vector<std::string> plugin_scripts_;
+
+  mutable std::mutex views_lock_;
+  std::vector<std::shared_ptr<bridge::WindowPort>> windows_;
+  std::vector<std::shared_ptr<bridge::WebviewPort>> webviews_;
+};
+
+}  // namespace lumex::shell
