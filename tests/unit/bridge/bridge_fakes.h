@@ -1,0 +1,136 @@
+#pragma once
+// Test doubles for the dispatcher and families: a window and a web view with fixed answers, a
+// host built around the compiled-in context, and a recorder of the one answer a call gets.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "access/access_state.h"
+#include "bridge/answer.h"
+#include "bridge/events/event_hub.h"
+#include "bridge/host.h"
+#include "bridge/webview_port.h"
+#include "bridge/window_port.h"
+#include "config/app_context.h"
+#include "config/context_creation.h"
+
+namespace lumex::bridge::testing {
+
+inline constexpr std::string_view kFrontend = "https://app.example/";
+
+class FakeWindow : public WindowPort {
+ public:
+  explicit FakeWindow(std::string label) : label_(std::move(label)) {}
+  std::string label() const override { return label_; }
+  std::string title() const override { return "PAVIN.APP"; }
+  double scale_factor() const override { return 2; }
+  PhysicalPosition inner_position() const override { return {10, 20}; }
+  PhysicalPosition outer_position() const override { return {0, 0}; }
+  PhysicalSize inner_size() const override { return {2100, 1360}; }
+  PhysicalSize outer_size() const override { return {2100, 1400}; }
+  std::string theme() const override { return "light"; }
+  bool is_fullscreen() const override { return false; }
+  bool is_minimized() const override { return false; }
+  bool is_maximized() const override { return maximized; }
+  bool is_focused() const override { return true; }
+  bool is_decorated() const override { return true; }
+  bool is_resizable() const override { return true; }
+  bool is_maximizable() const override { return true; }
+  bool is_minimizable() const override { return true; }
+  bool is_closable() const override { return true; }
+  bool is_visible() const override { return true; }
+  bool is_enabled() const override { return true; }
+  bool is_always_on_top() const override { return false; }
+  void toggle_maximize() override { maximized = !maximized; }
+  std::optional<Monitor> current_monitor() const override { return monitor(); }
+  std::optional<Monitor> primary_monitor() const override { return std::nullopt; }
+  std::vector<Monitor> available_monitors() const override { return {monitor(), monitor()}; }
+  std::optional<Monitor> monitor_from_point(double x, double) const override {
+    if (x < 0) return std::nullopt;
+    return monitor();
+  }
+  PhysicalPosition cursor_position() const override { return {5, 6}; }
+
+  static Monitor monitor() { return {"screen", 2, {0, 0}, {3840, 2160}, {0, 50}, {3840, 2110}}; }
+  bool maximized = false;
+
+ private:
+  std::string label_;
+};
+
+class FakeWebview : public WebviewPort {
+ public:
+  FakeWebview(std::string label, std::shared_ptr<FakeWindow> window, std::string url)
+      : label_(std::move(label)), window_(std::move(window)), url_(std::move(url)) {}
+  std::string label() const override { return label_; }
+  std::string window_label() const override { return window_->label(); }
+  std::string url() const override { return url_; }
+  bool evaluate(std::string script) override {
+    scripts.push_back(std::move(script));
+    return true;
+  }
+  std::shared_ptr<WindowPort> window() const override { return window_; }
+  std::vector<std::string> scripts;
+
+ private:
+  std::string label_;
+  std::shared_ptr<FakeWindow> window_;
+  std::string url_;
+};
+
+inline AppContext test_context() {
+  auto context = create_context();
+  if (!context) ADD_FAILURE() << context.error().message;
+  AppContext out = std::move(context).value();
+  out.config.build.frontend_location = Url::parse(kFrontend).value();
+  return out;
+}
+
+class FakeHost : public Host {
+ public:
+  FakeHost() : context_(test_context()), access_(access::compiled_access_data()) {
+    main_window = std::make_shared<FakeWindow>("main");
+    main_webview = std::make_shared<FakeWebview>("main", main_window, std::string(kFrontend));
+  }
+  const AppContext& context() const override { return context_; }
+  const access::AccessState& access() const override { return access_; }
+  EventHub& events() override { return hub_; }
+  std::shared_ptr<WindowPort> window(std::string_view label) override {
+    return label == "main" ? main_window : nullptr;
+  }
+  std::vector<std::shared_ptr<WebviewPort>> webviews() override { return {main_webview}; }
+  void run_task(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+  void run_on_main(std::function<void()> fn) override { fn(); }
+
+  std::shared_ptr<FakeWindow> main_window;
+  std::shared_ptr<FakeWebview> main_webview;
+  std::vector<std::function<void()>> tasks;
+
+ private:
+  AppContext context_;
+  access::AccessState access_;
+  EventHub hub_;
+};
+
+// Records every reply an Answer sends (a dropped call records std::nullopt).
+struct Replies {
+  std::vector<std::optional<Reply>> got;
+  Answer answer() {
+    return Answer([this](std::optional<Reply> reply) { got.push_back(std::move(reply)); });
+  }
+  // The text of the single error reply, or "<ok>" / "<dropped>" / "<n replies>".
+  std::string outcome() const {
+    if (got.size() != 1) return "<" + std::to_string(got.size()) + " replies>";
+    if (!got[0]) return "<dropped>";
+    if (!got[0]->is_error) return "<ok>";
+    return std::get<Json>(got[0]->value).get<std::string>();
+  }
+  Json value() const { return std::get<Json>(got.at(0)->value); }
+};
+
+}  // namespace lumex::bridge::testing

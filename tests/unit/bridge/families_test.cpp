@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "bridge/errors.h"
+#include "bridge/families/app_family.h"
+#include "bridge/families/webview_family.h"
+#include "bridge/families/window_family.h"
+#include "bridge_fakes.h"
+
+namespace lumex::bridge {
+namespace {
+
+using testing::FakeHost;
+using testing::Replies;
+
+// Runs one command; "<declined>" when the family does not know it.
+std::string run(Family& family, FakeHost& host, std::string command, Json payload,
+                Json* value = nullptr) {
+  Replies replies;
+  CommandCall call{"plugin:" + std::string(family.name()) + "|" + command,
+                   command,
+                   std::move(payload),
+                   {},
+                   {},
+                   host.main_webview,
+                   replies.answer()};
+  if (!family.handle(call, host)) {
+    EXPECT_TRUE(call.answer.pending());
+    std::move(call.answer).drop();
+    return "<declined>";
+  }
+  if (value != nullptr && replies.got.size() == 1 && replies.got[0]) *value = replies.value();
+  return replies.outcome();
+}
+
+TEST(AppFamily, AnswersFromTheContext) {
+  FakeHost host;
+  auto app = make_app_family();
+  const Json none = Json::object();
+  const std::vector<std::pair<std::string, Json>> answers = {{"name", "PAVIN"},
+                                                             {"version", "0.1.0"},
+                                                             {"identifier", "app.lumex"},
+                                                             {"bundle_type", "app"},
+                                                             {"shell_version", "0.1.0"}};
+  for (const auto& [command, expected] : answers) {
+    Json value;
+    EXPECT_EQ(run(*app, host, command, none, &value), "<ok>") << command;
+    EXPECT_EQ(value, expected) << command;
+  }
+  for (const char* absent : {"register_listener", "remove_listener", "app_show"}) {
+    EXPECT_EQ(run(*app, host, absent, none), "<declined>") << absent;
+  }
+}
+
+TEST(WindowFamily, QueriesByLabel) {
+  FakeHost host;
+  auto window = make_window_family();
+  const Json main = {{"label", "main"}};
+  const std::vector<std::pair<std::string, Json>> answers = {
+      {"title", "PAVIN.APP"},
+      {"inner_size", {{"width", 2100}, {"height", 1360}}},
+      {"inner_position", {{"x", 10}, {"y", 20}}},
+      {"scale_factor", 2.0},
+      {"is_maximized", false},
+      {"theme", "light"},
+      {"get_all_windows", Json::array({"main"})},
+      {"primary_monitor", nullptr},
+      {"cursor_position", {{"x", 5}, {"y", 6}}},
+  };
+  for (const auto& [command, expected] : answers) {
+    Json value;
+    EXPECT_EQ(run(*window, host, command, main, &value), "<ok>") << command;
+    EXPECT_EQ(value, expected) << command;
+  }
+  Json monitors;
+  EXPECT_EQ(run(*window, host, "available_monitors", Json::object(), &monitors), "<ok>");
+  ASSERT_EQ(monitors.size(), 2u);
+  EXPECT_EQ(monitors[0]["workArea"]["size"], (Json{{"width", 3840}, {"height", 2110}}));
+  EXPECT_EQ(monitors[0]["scaleFactor"], 2.0);
+  Json nowhere;
+  EXPECT_EQ(run(*window, host, "monitor_from_point", {{"x", -1}, {"y", 0}}, &nowhere), "<ok>");
+  EXPECT_TRUE(nowhere.is_null());
+
+  EXPECT_EQ(run(*window, host, "internal_toggle_maximize", main), "<ok>");
+  EXPECT_TRUE(host.main_window->maximized);
+  EXPECT_EQ(run(*window, host, "internal_toggle_maximize", main), "<ok>");
+  EXPECT_FALSE(host.main_window->maximized);
+}
+
+TEST(WindowFamily, BadLabelsAndArguments) {
+  FakeHost host;
+  auto window = make_window_family();
+  EXPECT_EQ(run(*window, host, "title", {{"label", "other"}}), errors::window_not_found("other"));
+  EXPECT_EQ(run(*window, host, "title", Json::object()),
+            "invalid args `label` for command `title`: command title missing required key label");
+  EXPECT_EQ(run(*window, host, "is_visible", {{"label", 1}}),
+            "invalid args `label` for command `is_visible`: invalid type: integer `1`, expected a "
+            "string");
+  EXPECT_EQ(run(*window, host, "monitor_from_point", {{"x", "1"}, {"y", 0}}),
+            "invalid args `x` for command `monitor_from_point`: invalid type: string \"1\", "
+            "expected f64");
+  EXPECT_EQ(run(*window, host, "set_title", {{"label", "main"}}), "<declined>");
+  EXPECT_EQ(run(*window, host, "close", {{"label", "main"}}), "<declined>");
+}
+
+TEST(WebviewFamily, ListPositionSizeAndNoDevtools) {
+  FakeHost host;
+  auto webview = make_webview_family();
+  Json value;
+  EXPECT_EQ(run(*webview, host, "get_all_webviews", Json::object(), &value), "<ok>");
+  EXPECT_EQ(value, Json::parse(R"([{"windowLabel":"main","label":"main"}])"));
+  EXPECT_EQ(run(*webview, host, "webview_size", {{"label", "main"}}, &value), "<ok>");
+  EXPECT_EQ(value, (Json{{"width", 2100}, {"height", 1360}}));
+  EXPECT_EQ(run(*webview, host, "webview_position", {{"label", "main"}}, &value), "<ok>");
+  EXPECT_EQ(value, (Json{{"x", 0}, {"y", 0}}));
+  EXPECT_EQ(run(*webview, host, "webview_size", {{"label", "x"}}), errors::webview_not_found("x"));
+  EXPECT_EQ(run(*webview, host, "internal_toggle_devtools", Json::object()), "<declined>");
+  EXPECT_EQ(run(*webview, host, "print", Json::object()), "<declined>");
+}
+
+}  // namespace
+}  // namespace lumex::bridge
