@@ -24,6 +24,16 @@ bool under_base(const Url& address, const Url& base) {
          address.port_or_none_if_default() == base.port_or_none_if_default();
 }
 
+// The engine reads a backslash in an authority as the start of the path, where the URI grammar
+// takes it as part of the user name: in https://evil.example\@app/ the page is on evil.example
+// but the parser's host is "app". Such an address is never taken for one of ours.
+bool ambiguous_authority(std::string_view text) {
+  const auto start = text.find("://");
+  if (start == std::string_view::npos) return false;
+  const std::string_view rest = text.substr(start + 3);
+  return rest.substr(0, rest.find_first_of("/?#")).find('\\') != std::string_view::npos;
+}
+
 const Url& asset_address() {
   static const Url url =
       Url::parse(std::string(kAssetScheme) + "://" + std::string(kAssetHost)).value();
@@ -34,7 +44,7 @@ const Url& asset_address() {
 
 Origin classify_origin(std::string_view page_url, const std::optional<Url>& frontend_location) {
   Result<Url> parsed = Url::parse(page_url);
-  if (!parsed) return Origin::remote(std::string(page_url));
+  if (!parsed || ambiguous_authority(page_url)) return Origin::remote(std::string(page_url));
   const Url& address = *parsed;
   const Url& asset = asset_address();
   if (address.scheme() == asset.scheme() && same_host(address.host(), asset.host())) {
