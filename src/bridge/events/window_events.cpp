@@ -1,0 +1,133 @@
+#include "bridge/events/window_events.h"
+
+#include <glib.h>
+
+#include <memory>
+
+namespace lumex::bridge {
+
+namespace {
+
+Json size_json(PhysicalSize s) { return {{"width", s.width}, {"height", s.height}}; }
+Json position_json(PhysicalPosition p) { return {{"x", p.x}, {"y", p.y}}; }
+
+bool same(PhysicalSize a, PhysicalSize b) { return a.width == b.width && a.height == b.height; }
+bool same(PhysicalPosition a, PhysicalPosition b) { return a.x == b.x && a.y == b.y; }
+
+}  // namespace
+
+std::vector<std::string> paths_from_uri_list(std::string_view uri_list) {
+  std::vector<std::string> paths;
+  std::string text(uri_list);
+  std::unique_ptr<gchar*, decltype(&g_strfreev)> uris(g_uri_list_extract_uris(text.c_str()),
+                                                      &g_strfreev);
+  for (gchar** uri = uris.get(); uri != nullptr && *uri != nullptr; ++uri) {
+    std::unique_ptr<gchar, decltype(&g_free)> path(g_filename_from_uri(*uri, nullptr, nullptr),
+                                                   &g_free);
+    if (path) paths.emplace_back(path.get());
+  }
+  return paths;
+}
+
+WindowEvents::WindowEvents(EventHub& hub, std::string window_label, std::string webview_label)
+    : hub_(hub), window_(std::move(window_label)), webview_(std::move(webview_label)) {}
+
+void WindowEvents::emit_window(std::string_view event, const Json& payload) {
+  (void)hub_.emit_filter(event, payload, [this](const EventTarget& t) {
+    return (t.kind == EventTarget::Kind::Window || t.kind == EventTarget::Kind::WebviewWindow) &&
+           t.label == window_;
+  });
+}
+
+void WindowEvents::emit_drag(std::string_view event, const Json& payload) {
+  const EventTarget self = EventTarget::webview_window(window_);
+  (void)hub_.emit_filter(event, payload, [&self](const EventTarget& t) { return t == self; });
+}
+
+void WindowEvents::created() {
+  (void)hub_.emit(window_event::kWindowCreated, Json{{"label", window_}});
+  (void)hub_.emit(window_event::kWebviewCreated, Json{{"label", webview_}});
+}
+
+void WindowEvents::resized(PhysicalSize inner) {
+  if (size_ && same(*size_, inner)) return;
+  size_ = inner;
+  emit_window(window_event::kResized, size_json(inner));
+}
+
+void WindowEvents::moved(PhysicalPosition position) {
+  if (position_ && same(*position_, position)) return;
+  position_ = position;
+  emit_window(window_event::kMoved, position_json(position));
+}
+
+void WindowEvents::focus_changed(bool focused) {
+  if (focused_ == focused) return;
+  focused_ = focused;
+  emit_window(focused ? window_event::kFocus : window_event::kBlur, nullptr);
+}
+
+void WindowEvents::scale_changed(double scale_factor, PhysicalSize inner) {
+  if (scale_ == scale_factor) return;
+  scale_ = scale_factor;
+  emit_window(window_event::kScaleChange,
+              Json{{"scaleFactor", scale_factor}, {"size", size_json(inner)}});
+}
+
+void WindowEvents::theme_changed(std::string_view theme) {
+  if (theme_ == theme) return;
+  const bool first = theme_.empty();
+  theme_ = theme;
+  if (!first) emit_window(window_event::kThemeChanged, Json(theme_));
+}
+
+void WindowEvents::destroyed() { emit_window(window_event::kDestroyed, nullptr); }
+
+Json WindowEvents::drag_payload(PhysicalPosition position, bool with_paths) const {
+  Json payload{{"position", position_json(position)}};
+  if (with_paths) payload["paths"] = drag_paths_ ? Json(*drag_paths_) : Json::array();
+  return payload;
+}
+
+void WindowEvents::drag_motion(PhysicalPosition position) {
+  drag_position_ = position;
+  if (!dragging_) {
+    dragging_ = true;
+    drag_paths_.reset();  // a list read for an earlier drag
+  } else if (entered_) {
+    emit_drag(window_event::kDragOver, drag_payload(position, false));
+    return;
+  }
+  // The enter waits for the dragged list, which the engine reads after the first motion.
+  if (drag_paths_) {
+    entered_ = true;
+    emit_drag(window_event::kDragEnter, drag_payload(position, true));
+  }
+}
+
+void WindowEvents::drag_data(std::vector<std::string> paths) {
+  drag_paths_ = std::move(paths);
+  if (dragging_ && !entered_) {
+    entered_ = true;
+    emit_drag(window_event::kDragEnter, drag_payload(drag_position_, true));
+  }
+}
+
+void WindowEvents::drag_dropped(PhysicalPosition position) {
+  if (dragging_ && !entered_) emit_drag(window_event::kDragEnter, drag_payload(position, true));
+  emit_drag(window_event::kDragDrop, drag_payload(position, true));
+  reset_drag();
+}
+
+void WindowEvents::drag_left() {
+  if (entered_) emit_drag(window_event::kDragLeave, nullptr);
+  reset_drag();
+}
+
+void WindowEvents::reset_drag() {
+  dragging_ = false;
+  entered_ = false;
+  drag_paths_.reset();
+}
+
+}  // namespace lumex::bridge

@@ -1,0 +1,81 @@
+#pragma once
+// The window-shell events of one web-view window, turned into emissions on the event hub. The
+// platform back-end reports what happened (sizes and positions already in physical pixels); this
+// decides names, payloads and targets, drops reports that change nothing, and pairs drag reports
+// into enter/over/drop/leave.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/events/event_hub.h"
+#include "bridge/window_port.h"
+
+namespace lumex::bridge {
+
+namespace window_event {
+inline constexpr std::string_view kResized = "native://resize";
+inline constexpr std::string_view kMoved = "native://move";
+inline constexpr std::string_view kCloseRequested = "native://close-requested";
+inline constexpr std::string_view kDestroyed = "native://destroyed";
+inline constexpr std::string_view kFocus = "native://focus";
+inline constexpr std::string_view kBlur = "native://blur";
+inline constexpr std::string_view kScaleChange = "native://scale-change";
+inline constexpr std::string_view kThemeChanged = "native://theme-changed";
+inline constexpr std::string_view kDragEnter = "native://drag-enter";
+inline constexpr std::string_view kDragOver = "native://drag-over";
+inline constexpr std::string_view kDragDrop = "native://drag-drop";
+inline constexpr std::string_view kDragLeave = "native://drag-leave";
+inline constexpr std::string_view kWindowCreated = "native://window-created";
+inline constexpr std::string_view kWebviewCreated = "native://webview-created";
+}  // namespace window_event
+
+// Local file paths of a text/uri-list (comments and non-file addresses are left out).
+std::vector<std::string> paths_from_uri_list(std::string_view uri_list);
+
+class WindowEvents {
+ public:
+  WindowEvents(EventHub& hub, std::string window_label, std::string webview_label);
+
+  // Emitted to every target.
+  void created();
+  // To targets Any, and Window or WebviewWindow with this window's label.
+  void resized(PhysicalSize inner);
+  void moved(PhysicalPosition position);
+  void focus_changed(bool focused);
+  void scale_changed(double scale_factor, PhysicalSize inner);
+  void theme_changed(std::string_view theme);  // "light" or "dark"
+  void destroyed();
+
+  // Drag reports, to targets Any and WebviewWindow with this label. `drag_motion` is every
+  // pointer move over the web view, `drag_data` the dragged list once the engine has read it.
+  // A leave is held back by the caller until it knows no drop follows (the toolkit reports a
+  // leave just before a drop), then confirmed with `drag_left`.
+  void drag_motion(PhysicalPosition position);
+  void drag_data(std::vector<std::string> paths);
+  void drag_dropped(PhysicalPosition position);
+  void drag_left();
+
+ private:
+  Json drag_payload(PhysicalPosition position, bool with_paths) const;
+  void emit_window(std::string_view event, const Json& payload);
+  void emit_drag(std::string_view event, const Json& payload);
+  void reset_drag();
+
+  EventHub& hub_;
+  std::string window_;
+  std::string webview_;
+  std::optional<PhysicalSize> size_;
+  std::optional<PhysicalPosition> position_;
+  std::optional<bool> focused_;
+  std::optional<double> scale_;
+  std::string theme_;
+
+  bool dragging_ = false;  // a drag is over the web view
+  bool entered_ = false;   // drag-enter has been emitted for it
+  std::optional<std::vector<std::string>> drag_paths_;
+  PhysicalPosition drag_position_;
+};
+
+}  // namespace lumex::bridge
