@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <thread>
+
+#include "bridge/events/event_hub.h"
+#include "events_fakes.h"
+
+namespace lumex::bridge {
+namespace {
+
+using testing::delivered_ids;
+using testing::RecordingWebview;
+
+TEST(EventName, AcceptsLettersDigitsOfAnyScriptAndFourMarks) {
+  struct Case {
+    std::string name;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"heartbeat", true},
+      {"native://resize", true},
+      {"a-b_c/d:e9", true},
+      {"\xc3\xa9v\xc3\xa9nement", true},   // "événement"
+      {"\xe4\xba\x8b\xe4\xbb\xb6", true},  // CJK letters
+      {"\xd9\xa3", true},                  // Arabic-Indic digit three
+      {"with space", false},
+      {"dot.name", false},
+      {"quote'", false},
+      {"back\\slash", false},
+      {"semi;colon", false},
+      {"new\nline", false},
+      {"\xff\xfe", false},  // not UTF-8
+      {std::string("nul\0x", 5), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_valid_event_name(c.name), c.valid) << c.name;
+}
+
+TEST(EventName, NativeEmitAndListenRejectABadNameWithTheEmitText) {
+  EventHub hub;
+  auto emitted = hub.emit("a b", nullptr);
+  ASSERT_FALSE(emitted.ok());
+  EXPECT_EQ(emitted.error().message,
+            "only alphanumeric, '-', '/', ':', '_' permitted for event names: a b");
+  auto to = hub.emit_to(EventTarget::window("main"), "a.b", nullptr);
+  ASSERT_FALSE(to.ok());
+  EXPECT_EQ(to.error().message,
+            "only alphanumeric, '-', '/', ':', '_' permitted for event names: a.b");
+  EXPECT_FALSE(hub.listen("x y", EventTarget::any(), [](const NativeEvent&) {}).ok());
+}
+
+TEST(EventTargetJson, ReadsEveryKindAndRejectsMalformedTargets) {
+  for (const EventTarget& t :
+       {EventTarget::any(), EventTarget::any_label("a"), EventTarget::app(),
+        EventTarget::window("w"), EventTarget::webview("v"), EventTarget::webview_window("m")}) {
+    auto back = event_target_from_json(to_json(t));
+    ASSERT_TRUE(back.ok()) << to_json(t).dump();
+    EXPECT_EQ(*back, t);
+  }
+  EXPECT_EQ(to_json(EventTarget::any()), Json::parse(R"({"kind":"Any"})"));
+
+  const std::map<std::string, std::string> errors = {
+      {R"({"kind":"Planet"})",
+       "unknown variant \"Planet\", expected one of `Any`, `AnyLabel`, `App`, `Window`, "
+       "`Webview`, `WebviewWindow`"},
+      {R"({"kind":"Window"})", "missing field `label`"},
+      {R"({"kind":"Window","label":7})", "invalid type: integer `7`, expected a string"},
+      {R"({"label":"main"})", "missing field `kind`"},
+      {R"("main")", "invalid type: string \"main\", expected internally tagged enum"},
+  };
+  for (const auto& [text, message] : errors) {
+    auto parsed = event_target_from_json(Json::parse(text));
+    ASSERT_FALSE(parsed.ok()) << text;
+    EXPECT_EQ(parsed.error().message, message) << text;
+  }
+}
+
+TEST(EventIds, OneGrowingCounterForNativeAndPageListeners) {
+  EventHub a, b;
+  auto webview = std::make_shared<RecordingWebview>("main");
+  EventId first = *a.listen("x", EventTarget::any(), [](const NativeEvent&) {});
+  EventId page = EventHub::next_event_id();
+  a.add_page_listener(webview, "x", page, EventTarget::any(), 1);
+  EventId second = *b.listen("x", EventTarget::any(), [](const NativeEvent&) {});
+  a.unlisten(first);
+  EventId third = *a.listen("x", EventTarget::any(), [](const NativeEvent&) {});
+  EXPECT_LT(first, page);
+  EXPECT_LT(page, second);
+  EXPECT_LT(second, third);  // a freed id is not handed out again
+}
+
+// One web view with a listener for each kind of target; each emission reports which ran.
+TEST(EventFilters, EachTargetReachesItsListeners) {
+  EventHub hub;
+  auto webview = std::make_shared<RecordingWebview>("main");
+  const std::map<std::string, EventTarget> listeners = {
+      {"any", EventTarget::any()},
+      {"anylabel-main", EventTarget::any_label("main")},
+      {"app", EventTarget::app()},
+      {"window-main", EventTarget::window("main")},
+      {"window-other", EventTarget::window("other")},
+      {"webview-main", EventTarget::webview("main")},
+      {"webviewwindow-main", EventTarget::webview_window("main")},
+  };
+  std::map<EventId, std::string> names;
+  for (const auto& [name, target] : listeners) {
+    EventId id = EventHub::next_event_id();
+    names[id] = name;
+    hub.add_page_listener(webview, "ev", id, target, 100 + id);
+  }
+
+  using Set = std::set<std::string>;
+  const Set all = {"any",          "anylabel-main",     "app", "window-main", "window-other",
+                   "webview-main", "webviewwindow-main"};
+  const std::vector<std::pair<std::optional<EventTarget>, Set>> cases = {
+      {std::nullopt, all},
+      {EventTarget::any(), all},
+      {EventTarget::any_label("main"),
+       {"any", "window-main", "webview-main", "webviewwindow-main"}},
+      {EventTarget::any_label("other"), {"any", "window-other"}},
+      {EventTarget::app(), {"any", "app"}},
+      {EventTarget::window("main"), {"any", "window-main"}},
+      {EventTarget::window("nobody"), {"any"}},
+      {EventTarget::webview("main"), {"any", "webview-main"}},
+      {EventTarget::webview_window("main"), {"any", "webviewwindow-main"}},
+  };
+  for (const auto& [target, expected] : cases) {
+    webview->clear();
+    auto sent = target ? hub.emit_to(*target, "ev", Json("p")) : hub.emit("ev", Json("p"));
+    ASSERT_TRUE(sent.ok());
+    ASSERT_EQ(webview->scripts().size(), 1u);
+    Set got;
+    for (EventId id : delivered_ids(webview->scripts()[0])) got.insert(names.at(id));
+    EXPECT_EQ(got, expected) << (target ? to_json(*target).dump() : "emit");
+  }
+}
+
+TEST(EventEmit, DeliversOnlyToWebviewsListeningToTheNameEvenWithAnEmptyList) {
+  EventHub hub;
+  auto main = std::make_shared<RecordingWebview>("main");
+  auto other = std::make_shared<RecordingWebview>("other", "other");
+  auto quiet = std::make_shared<RecordingWebview>("quiet", "quiet");
+  EventId a = EventHub::next_event_id(), b = EventHub::next_event_id();
+  hub.add_page_listener(main, "tick", a, EventTarget::any(), 7);
+  hub.add_page_listener(main, "tick", b, EventTarget::any(), 8);
+  hub.add_page_listener(other, "tick", EventHub::next_event_id(), EventTarget::window("other"), 9);
+  hub.add_page_listener(quiet, "tock", EventHub::next_event_id(), EventTarget::any(), 10);
+
+  ASSERT_TRUE(hub.emit_to(EventTarget::window("main"), "tick", Json{{"n", 1}}).ok());
+  ASSERT_EQ(main->scripts().size(), 1u);
+  EXPECT_EQ(delivered_ids(main->scripts()[0]), (std::vector<EventId>{a, b}));
+  EXPECT_NE(main->scripts()[0].find("event: 'tick', payload: {\"n\":1}"), std::string::npos);
+  ASSERT_EQ(other->scripts().size(), 1u);  // listens to "tick", none of its listeners match
+  EXPECT_TRUE(delivered_ids(other->scripts()[0]).empty());
+  EXPECT_TRUE(quiet->scripts().empty());
+}
+
+TEST(EventEmit, AFailingWebviewIsReportedWhileOthersAndNativeListenersStillGetTheEvent) {
+  EventHub hub;
+  auto broken = std::make_shared<RecordingWebview>("broken", "broken");
+  auto fine = std::make_shared<RecordingWebview>("fine", "fine");
+  hub.add_page_listener(broken, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 1);
+  hub.add_page_listener(fine, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 2);
+  broken->failing = true;
+  std::vector<std::string> native_payloads;
+  (void)hub.listen("heartbeat", EventTarget::app(),
+                   [&](const NativeEvent& e) { native_payloads.emplace_back(e.payload); });
+
+  auto sent = hub.emit("heartbeat", Json("ping"));
+  ASSERT_FALSE(sent.ok());
+  EXPECT_NE(sent.error().message.find("broken"), std::string::npos);
+  EXPECT_EQ(fine->scripts().size(), 1u);
+  EXPECT_EQ(native_payloads, std::vector<std::string>{"\"ping\""});
+
+  broken->failing = false;
+  EXPECT_TRUE(hub.emit("heartbeat", Json("ping")).ok());
+}
+
+TEST(EventEmit, NativeListenersMatchNameAndTargetAndStopAfterUnlisten) {
+  EventHub hub;
+  std::vector<std::pair<std::string, EventId>> calls;
+  auto record = [&](std::string who) {
+    return [&calls, who](const NativeEvent& e) { calls.emplace_back(who, e.id); };
+  };
+  EventId app = *hub.listen("ev", EventTarget::app(), record("app"));
+  EventId win = *hub.listen("ev", EventTarget::window("main"), record("win"));
+  (void)hub.listen("other", EventTarget::any(), record("other"));
+
+  ASSERT_TRUE(hub.emit_to(EventTarget::app(), "ev", nullptr).ok());
+  ASSERT_TRUE(hub.emit("ev", nullptr).ok());
+  hub.unlisten(app);
+  ASSERT_TRUE(hub.emit("ev", nullptr).ok());
+  const std::vector<std::pair<std::string, EventId>> expected = {
+      {"app", app}, {"app", app}, {"win", win}, {"win", win}};
+  EXPECT_EQ(calls, expected);
+}
+
+TEST(EventEmit, AGoneWebviewIsSkippedWithoutError) {
+  EventHub hub;
+  auto webview = std::make_shared<RecordingWebview>("main");
+  hub.add_page_listener(webview, "ev", EventHub::next_event_id(), EventTarget::any(), 1);
+  webview.reset();
+  EXPECT_TRUE(hub.emit("ev", nullptr).ok());
+  EXPECT_FALSE(hub.close_is_subscribed("main"));
+}
+
+TEST(EventEmit, RemovedPageListenerIsNoLongerSelected) {
+  EventHub hub;
+  auto webview = std::make_shared<RecordingWebview>("main");
+  EventId a = EventHub::next_event_id(), b = EventHub::next_event_id();
+  hub.add_page_listener(webview, "ev", a, EventTarget::any(), 1);
+  hub.add_page_listener(webview, "ev", b, EventTarget::any(), 2);
+  hub.remove_page_listener(*webview, "ev", a);
+  hub.remove_page_listener(*webview, "ev", a);  // twice: no effect
+  ASSERT_TRUE(hub.emit("ev", nullptr).ok());
+  EXPECT_EQ(delivered_ids(webview->scripts().back()), std::vector<EventId>{b});
+  hub.remove_page_listener(*webview, "ev", b);
+  webview->clear();
+  ASSERT_TRUE(hub.emit("ev", nullptr).ok());
+  EXPECT_TRUE(webview->scripts().empty());
+}
+
+TEST(CloseRequest, SubscribedOnlyByAWindowOrWebviewWindowListenerWithTheLabel) {
+  const std::vector<std::pair<EventTarget, bool>> cases = {
+      {EventTarget::window("main"), true},     {EventTarget::webview_window("main"), true},
+      {EventTarget::window("other"), false},   {EventTarget::any(), false},
+      {EventTarget::any_label("main"), false}, {EventTarget::webview("main"), false},
+  };
+  for (const auto& [target, subscribed] : cases) {
+    EventHub hub;
+    auto webview = std::make_shared<RecordingWebview>("main");
+    EventId id = EventHub::next_event_id();
+    hub.add_page_listener(webview, "native://close-requested", id, target, 1);
+    hub.add_page_listener(webview, "native://resize", EventHub::next_event_id(),
+                          EventTarget::window("main"), 2);
+    EXPECT_EQ(hub.close_is_subscribed("main"), subscribed) << to_json(target).dump();
+    hub.remove_page_listener(*webview, "native://close-requested", id);
+    EXPECT_FALSE(hub.close_is_subscribed("main"));
+  }
+}
+
+TEST(EventEmit, ConcurrentEmittersAndSubscribersKeepEveryDelivery) {
+  EventHub hub;
+  auto webview = std::make_shared<RecordingWebview>("main");
+  hub.add_page_listener(webview, "ev", EventHub::next_event_id(), EventTarget::any(), 1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        EXPECT_TRUE(hub.emit("ev", Json(i)).ok());
+        EventId id = *hub.listen("ev", EventTarget::any(), [](const NativeEvent&) {});
+        hub.unlisten(id);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(webview->scripts().size(), 800u);
+}
+
+}  // namespace
+}  // namespace lumex::bridge
