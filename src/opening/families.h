@@ -1,0 +1,22 @@
+#pragma once
+// The "opener" and "shell" command families. Each command runs as a task on the shell's pool and
+// answers once.
+
+#include <memory>
+
+#include "bridge/family.h"
+#include "opening/shell_scope.h"
+#include "opening/system_opener.h"
+
+namespace lumex::opening {
+
+// open_url, open_path, reveal_item_in_dir.
+std::unique_ptr<bridge::Family> make_opener_family(std::shared_ptr<SystemOpener> opener,
+                                                   bool require_literal_leading_dot);
+
+// open (execute, spawn, kill and stdin_write are refused by the access check before they could
+// get here, so the family does not know them).
+std::unique_ptr<bridge::Family> make_shell_family(std::shared_ptr<SystemOpener> opener,
+                                                  ShellOpenPattern pattern);
+
+}  // namespace lumex::opening

@@ -1,0 +1,141 @@
+#include <glib.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "access/access_state.h"
+#include "bridge/args.h"
+#include "bridge/host.h"
+#include "opening/families.h"
+#include "opening/opener_scope.h"
+
+namespace lumex::opening {
+
+namespace {
+
+// What a task needs of its call, shared so that the task stays copyable.
+struct Job {
+  std::string command;
+  bridge::Payload payload;
+  std::vector<access::AclEntry> acl;
+  bridge::Answer answer;
+};
+
+Result<OpenerScope> request_scope(const access::AccessState& access,
+                                  const std::vector<access::AclEntry>& acl) {
+  auto command = access.command_scope<OpenerEntry>(acl, &OpenerEntry::from_json);
+  if (!command) return command.error();
+  auto global = access.global_scope<OpenerEntry>("opener", &OpenerEntry::from_json);
+  if (!global) return global.error();
+  return OpenerScope(std::move(command).value(), std::move(global).value());
+}
+
+std::optional<std::string_view> view(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return std::string_view(*text);
+}
+
+Result<void> open_url(Job& job, const access::AccessState& access, SystemOpener& opener) {
+  bridge::Args args(job.command, job.payload);
+  auto url = args.string("url");
+  if (!url) return url.error();
+  auto with = args.optional_string("with");
+  if (!with) return with.error();
+  auto scope = request_scope(access, job.acl);
+  if (!scope) return scope.error();
+  if (auto allowed = check_url(*scope, *url, view(*with)); !allowed) return allowed;
+  return opener.open(*url, view(*with));
+}
+
+Result<void> open_path(Job& job, const access::AccessState& access, SystemOpener& opener,
+                       bool require_literal_leading_dot) {
+  bridge::Args args(job.command, job.payload);
+  auto path = args.string("path");
+  if (!path) return path.error();
+  auto with = args.optional_string("with");
+  if (!with) return with.error();
+  auto scope = request_scope(access, job.acl);
+  if (!scope) return scope.error();
+  if (auto allowed = check_path(*scope, *path, view(*with), require_literal_leading_dot);
+      !allowed) {
+    return allowed;
+  }
+  return opener.open(*path, view(*with));
+}
+
+Result<void> reveal_item_in_dir(Job& job, SystemOpener& opener) {
+  bridge::Args args(job.command, job.payload);
+  auto paths = args.strings("paths");
+  if (!paths) return paths.error();
+  std::vector<std::string> uris;
+  uris.reserve(paths->size());
+  for (const std::string& path : *paths) {
+    if (path.find('\0') != std::string::npos) return Error{os_error_text(EINVAL)};
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) return Error{os_error_text(errno)};
+    GError* error = nullptr;
+    gchar* uri = g_filename_to_uri(real, nullptr, &error);
+    std::free(real);
+    if (uri == nullptr) {
+      std::string message = error != nullptr ? error->message : os_error_text(EINVAL);
+      g_clear_error(&error);
+      return Error{message};
+    }
+    uris.emplace_back(uri);
+    g_free(uri);
+  }
+  opener.reveal(uris);
+  return {};
+}
+
+class OpenerFamily final : public bridge::Family {
+ public:
+  OpenerFamily(std::shared_ptr<SystemOpener> opener, bool require_literal_leading_dot)
+      : opener_(std::move(opener)), require_literal_leading_dot_(require_literal_leading_dot) {}
+
+  std::string_view name() const override { return "opener"; }
+
+  bool handle(bridge::CommandCall& call, bridge::Host& host) override {
+    enum class Command { OpenUrl, OpenPath, Reveal };
+    Command command;
+    if (call.command == "open_url") {
+      command = Command::OpenUrl;
+    } else if (call.command == "open_path") {
+      command = Command::OpenPath;
+    } else if (call.command == "reveal_item_in_dir") {
+      command = Command::Reveal;
+    } else {
+      return false;
+    }
+    auto job = std::make_shared<Job>(Job{std::move(call.command), std::move(call.payload),
+                                         std::move(call.acl), std::move(call.answer)});
+    host.run_task([job, command, &access = host.access(), opener = opener_,
+                   literal_dot = require_literal_leading_dot_] {
+      Result<void> done = command == Command::OpenUrl ? open_url(*job, access, *opener)
+                          : command == Command::OpenPath
+                              ? open_path(*job, access, *opener, literal_dot)
+                              : reveal_item_in_dir(*job, *opener);
+      if (done) {
+        std::move(job->answer).resolve(nullptr);
+      } else {
+        std::move(job->answer).reject(done.error().message);
+      }
+    });
+    return true;
+  }
+
+ private:
+  std::shared_ptr<SystemOpener> opener_;
+  bool require_literal_leading_dot_;
+};
+
+}  // namespace
+
+std::unique_ptr<bridge::Family> make_opener_family(std::shared_ptr<SystemOpener> opener,
+                                                   bool require_literal_leading_dot) {
+  return std::make_unique<OpenerFamily>(std::move(opener), require_literal_leading_dot);
+}
+
+}  // namespace lumex::opening

@@ -1,0 +1,78 @@
+#include <glib.h>
+
+#include <string>
+
+#include "bridge/args.h"
+#include "bridge/host.h"
+#include "opening/errors.h"
+#include "opening/families.h"
+
+namespace lumex::opening {
+
+namespace {
+
+struct Job {
+  std::string command;
+  bridge::Payload payload;
+  bridge::Answer answer;
+};
+
+Result<void> shell_open(Job& job, const ShellOpenPattern& pattern, SystemOpener& opener) {
+  bridge::Args args(job.command, job.payload);
+  auto path = args.string("path");
+  if (!path) return path.error();
+  auto with = args.optional_string("with");
+  if (!with) return with.error();
+  std::optional<std::string_view> application;
+  if (*with) {
+    application = program_application(**with);
+    if (!application) return args.error("with", unknown_program(**with));
+  }
+  if (!pattern.enabled()) {
+    g_log("lumex", G_LOG_LEVEL_WARNING,
+          "the configuration forbids plugin:shell|open; set plugins.shell.open to true or to a "
+          "pattern to allow it");
+    return Error{regex_validation_failed(pattern.text())};
+  }
+  if (!pattern.matches(*path)) return Error{regex_validation_failed(pattern.text())};
+  if (auto opened = opener.open(*path, application); !opened) {
+    return Error{std::string(kShellIoErrorPrefix) + opened.error().message};
+  }
+  return {};
+}
+
+class ShellFamily final : public bridge::Family {
+ public:
+  ShellFamily(std::shared_ptr<SystemOpener> opener, ShellOpenPattern pattern)
+      : opener_(std::move(opener)),
+        pattern_(std::make_shared<const ShellOpenPattern>(std::move(pattern))) {}
+
+  std::string_view name() const override { return "shell"; }
+
+  bool handle(bridge::CommandCall& call, bridge::Host& host) override {
+    if (call.command != "open") return false;
+    auto job = std::make_shared<Job>(
+        Job{std::move(call.command), std::move(call.payload), std::move(call.answer)});
+    host.run_task([job, pattern = pattern_, opener = opener_] {
+      if (Result<void> done = shell_open(*job, *pattern, *opener); done) {
+        std::move(job->answer).resolve(nullptr);
+      } else {
+        std::move(job->answer).reject(done.error().message);
+      }
+    });
+    return true;
+  }
+
+ private:
+  std::shared_ptr<SystemOpener> opener_;
+  std::shared_ptr<const ShellOpenPattern> pattern_;
+};
+
+}  // namespace
+
+std::unique_ptr<bridge::Family> make_shell_family(std::shared_ptr<SystemOpener> opener,
+                                                  ShellOpenPattern pattern) {
+  return std::make_unique<ShellFamily>(std::move(opener), std::move(pattern));
+}
+
+}  // namespace lumex::opening

@@ -1,0 +1,42 @@
+#pragma once
+// What the opening commands hand to the system: a target to open (with the default handler or
+// a named application) and files to show in the file manager. Tests record through this seam.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace lumex::opening {
+
+class SystemOpener {
+ public:
+  virtual ~SystemOpener() = default;
+  // Starts the opener for `target`, detached; nobody waits for it. Fails only when it cannot be
+  // started, with the operating system's error text.
+  virtual Result<void> open(std::string_view target,
+                            std::optional<std::string_view> application) = 0;
+  // Asks the file manager to show these files (file:// URIs) selected. The outcome is not checked.
+  virtual void reveal(const std::vector<std::string>& file_uris) = 0;
+};
+
+// The command line that opens `target`: the opener program with the target, or, with an
+// application named, that application's own program with the target. Nothing (an empty list)
+// when the application has no program on this system: such an application does not exist here.
+std::vector<std::string> open_command(std::string_view opener_program, std::string_view target,
+                                      std::optional<std::string_view> application);
+
+// Starts argv[0] (looked up in PATH when it has no "/") with the other arguments, in a session
+// of its own, with standard input and output on /dev/null. Returns once it has been started.
+Result<void> spawn_detached(const std::vector<std::string>& argv);
+
+// The operating system's text for an errno value.
+std::string os_error_text(int error_number);
+
+// The system's opener (by default the build's opener program) and the session bus's file manager.
+std::shared_ptr<SystemOpener> make_system_opener(std::string opener_program = "");
+
+}  // namespace lumex::opening
