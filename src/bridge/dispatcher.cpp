@@ -7,6 +7,7 @@
 #include "bridge/command_key.h"
 #include "bridge/errors.h"
 #include "bridge/families/app_family.h"
+#include "bridge/families/path_family.h"
 #include "bridge/families/webview_family.h"
 #include "bridge/families/window_family.h"
 #include "bridge/host.h"
@@ -63,6 +64,7 @@ Dispatcher::Dispatcher(std::string invoke_key, Host& host, AppCommandHandler app
   add_family(make_app_family());
   add_family(make_window_family());
   add_family(make_webview_family());
+  add_family(make_path_family());
 }
 
 void Dispatcher::add_family(std::unique_ptr<Family> family) {

@@ -2,6 +2,7 @@
 
 #include "bridge/errors.h"
 #include "bridge/families/app_family.h"
+#include "bridge/families/path_family.h"
 #include "bridge/families/webview_family.h"
 #include "bridge/families/window_family.h"
 #include "bridge_fakes.h"
@@ -115,6 +116,55 @@ TEST(WebviewFamily, ListPositionSizeAndNoDevtools) {
   EXPECT_EQ(run(*webview, host, "webview_size", {{"label", "x"}}), errors::webview_not_found("x"));
   EXPECT_EQ(run(*webview, host, "internal_toggle_devtools", Json::object()), "<declined>");
   EXPECT_EQ(run(*webview, host, "print", Json::object()), "<declined>");
+}
+
+TEST(PathFamily, TextOperations) {
+  struct Case {
+    std::string path, normalized, dirname, basename, extname;
+  };
+  const std::vector<Case> cases = {
+      {"", ".", ".", "", ""},
+      {"/", "/", "/", "", ""},
+      {"/a/b/../c/./d.txt", "/a/c/d.txt", "/a/b/../c/.", "d.txt", ".txt"},
+      {"a//b/", "a/b/", "a", "b", ""},
+      {"../../x", "../../x", "../..", "x", ""},
+      {"/../x", "/x", "/..", "x", ""},
+      {".bashrc", ".bashrc", ".", ".bashrc", ""},
+      {"archive.tar.gz", "archive.tar.gz", ".", "archive.tar.gz", ".gz"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(normalize_path(c.path), c.normalized) << c.path;
+    EXPECT_EQ(dirname_of(c.path), c.dirname) << c.path;
+    EXPECT_EQ(basename_of(c.path), c.basename) << c.path;
+    EXPECT_EQ(extname_of(c.path), c.extname) << c.path;
+  }
+  EXPECT_EQ(basename_of("/a/b.txt", ".txt"), "b");
+  EXPECT_EQ(basename_of("/a/.txt", ".txt"), ".txt");
+  EXPECT_EQ(join_paths({"/a", "", "b/", "../c"}), "/a/c");
+  EXPECT_EQ(join_paths({}), ".");
+}
+
+TEST(PathFamily, Commands) {
+  FakeHost host;
+  auto path = make_path_family();
+  Json value;
+  EXPECT_EQ(run(*path, host, "resolve_directory", {{"directory", 14}}, &value), "<ok>");
+  EXPECT_TRUE(value.get<std::string>().ends_with("/app.lumex")) << value;
+  EXPECT_EQ(run(*path, host, "resolve_directory", {{"directory", 14}, {"path", "x/../y"}}, &value),
+            "<ok>");
+  EXPECT_TRUE(value.get<std::string>().ends_with("/app.lumex/y")) << value;
+  EXPECT_EQ(run(*path, host, "resolve", {{"paths", {"/a", "b", "/c", "d/"}}}, &value), "<ok>");
+  EXPECT_EQ(value, "/c/d");
+  EXPECT_EQ(run(*path, host, "is_absolute", {{"path", "a"}}, &value), "<ok>");
+  EXPECT_EQ(value, false);
+  EXPECT_EQ(run(*path, host, "resolve_directory", {{"directory", 99}}),
+            "unknown path: base directory 99 is not available");
+  EXPECT_EQ(run(*path, host, "join", {{"paths", "a"}}),
+            "invalid args `paths` for command `join`: invalid type: string \"a\", expected a "
+            "sequence");
+  EXPECT_EQ(run(*path, host, "resolve_directory", {{"directory", -1}}),
+            "invalid args `directory` for command `resolve_directory`: invalid value: integer "
+            "`-1`, expected u64");
 }
 
 }  // namespace
