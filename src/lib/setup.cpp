@@ -1,9 +1,11 @@
 #include "lib/setup.h"
 
+#include "lib/heartbeat.h"
+
 namespace lumex {
 
 Result<void> setup(shell::App& app) {
-  (void)app;  // the heartbeat thread starts here with its copy of app.handle()
+  start_heartbeat(app.handle());
   return {};
 }
 
