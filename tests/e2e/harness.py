@@ -1,0 +1,410 @@
+"""End-to-end harness: drives the real lumex binary in WebKitGTK under Xvfb.
+
+A test file builds one Session (a virtual display, the loopback servers and a temporary home),
+launches the application, lets a fixture page run its scenarios through the real bridge and reads
+the results the page posts back. Python 3 standard library only.
+
+    from harness import Session, main
+
+    class Greeting(unittest.TestCase):
+        def test_greet(self):
+            results = SESSION.run_page("greet.html")
+            self.assertEqual(results["world"]["value"], "Hello, World! ...")
+
+    if __name__ == "__main__":
+        main()
+
+Servers: http://127.0.0.1:47801/ is the application's own address in the e2e build; port 47802
+and the host name "localhost" (on either port) give foreign origins. Both ports serve the same
+files from tests/e2e/pages and share one result store. "/" serves the page the test chose.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+PAGES = HERE / "pages"
+APP_PORT = 47801
+FOREIGN_PORT = 47802
+APP_ORIGIN = f"http://127.0.0.1:{APP_PORT}"
+FOREIGN_ORIGIN = f"http://127.0.0.1:{FOREIGN_PORT}"
+WINDOW_TITLE = "PAVIN.APP"
+
+# Filled by main() from the command line that CTest passes.
+OPTIONS = argparse.Namespace(binary=None, badurl_binary=None, artifacts=None)
+
+CONTENT_TYPES = {
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".css": "text/css; charset=utf-8",
+    ".json": "application/json",
+    ".png": "image/png",
+    ".txt": "text/plain; charset=utf-8",
+}
+
+
+class Results:
+    """What pages posted to /result, in arrival order, and every request the servers saw."""
+
+    def __init__(self):
+        self._cond = threading.Condition()
+        self.posted = []
+        self.requests = []
+
+    def add_request(self, entry):
+        with self._cond:
+            self.requests.append(entry)
+            self._cond.notify_all()
+
+    def add(self, value):
+        with self._cond:
+            self.posted.append(value)
+            self._cond.notify_all()
+
+    def clear(self):
+        with self._cond:
+            self.posted.clear()
+            self.requests.clear()
+
+    def wait_for(self, predicate, timeout):
+        """Waits until predicate(posted) is true; returns a copy of posted (raises on timeout)."""
+        deadline = time.monotonic() + timeout
+        with self._cond:
+            while not predicate(self.posted):
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError(f"no matching result within {timeout}s; got {self.posted!r}")
+                self._cond.wait(left)
+            return list(self.posted)
+
+    def wait_request(self, path, timeout):
+        deadline = time.monotonic() + timeout
+        with self._cond:
+            while not any(r["path"] == path for r in self.requests):
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError(f"no request for {path} within {timeout}s")
+                self._cond.wait(left)
+
+
+class _Handler(BaseHTTPRequestHandler):
+    server_version = "e2e"
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):  # keep test output quiet
+        pass
+
+    def _record(self, body=b""):
+        self.server.store.add_request({
+            "method": self.command,
+            "path": self.path,
+            "port": self.server.server_address[1],
+            "headers": {k.lower(): v for k, v in self.headers.items()},
+            "body": body,
+        })
+
+    def _send(self, status, body=b"", headers=None):
+        self.send_response(status)
+        headers = dict(headers or {})
+        headers.setdefault("Cache-Control", "no-store")
+        headers.setdefault("Access-Control-Allow-Origin", "*")
+        headers["Content-Length"] = str(len(body))
+        for name, value in headers.items():
+            self.send_header(name, value)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def do_OPTIONS(self):
+        self._record()
+        self._send(204, headers={
+            "Access-Control-Allow-Methods": "GET, POST, OPTIONS",
+            "Access-Control-Allow-Headers": "*",
+        })
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length)
+        self._record(body)
+        if self.path.split("?")[0] == "/result":
+            try:
+                value = json.loads(body.decode("utf-8"))
+            except ValueError:
+                value = {"name": "__bad_result__", "raw": body.decode("utf-8", "replace")}
+            self.server.store.add(value)
+            self._send(204)
+        else:
+            self._send(404)
+
+    def do_GET(self):
+        self._record()
+        path = self.path.split("?")[0].split("#")[0]
+        route = self.server.routes.get(path)
+        if route is not None:
+            status, headers, body = route
+            self._send(status, body, headers)
+            return
+        if path == "/":
+            path = "/" + self.server.session.page
+        target = (PAGES / path.lstrip("/")).resolve()
+        if PAGES not in target.parents or not target.is_file():
+            self._send(404, b"not found", {"Content-Type": "text/plain"})
+            return
+        headers = {"Content-Type": CONTENT_TYPES.get(target.suffix, "application/octet-stream")}
+        headers.update(self.server.session.page_headers)
+        self._send(200, target.read_bytes(), headers)
+
+    do_HEAD = do_GET
+
+
+class AppProcess:
+    """One running application: its window, keys, screenshots, exit status and standard error."""
+
+    def __init__(self, session, binary, name):
+        self.session = session
+        self.name = name
+        self.stderr_path = session.tmp / f"{name}.stderr"
+        self._stderr = open(self.stderr_path, "wb")
+        self.proc = subprocess.Popen(
+            [str(binary)], env=session.env, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=self._stderr, start_new_session=True)
+        self.window = None
+
+    # -- window ---------------------------------------------------------------------------
+    def wait_window(self, timeout=30):
+        """Waits for the window titled PAVIN.APP and returns its X id."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                raise AssertionError(f"application exited with {self.proc.returncode} before its "
+                                     f"window appeared:\n{self.stderr()}")
+            ids = self.session.xdotool("search", "--onlyvisible", "--name", f"^{WINDOW_TITLE}$",
+                                       check=False)
+            if ids:
+                self.window = ids.split()[0]
+                return self.window
+            time.sleep(0.1)
+        raise TimeoutError(f"no window titled {WINDOW_TITLE} within {timeout}s")
+
+    def window_ids(self):
+        return self.session.xdotool("search", "--name", f"^{WINDOW_TITLE}$", check=False).split()
+
+    def geometry(self):
+        """(x, y, width, height) of the window's X client area (menu bar included)."""
+        out = self.session.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def title(self):
+        return self.session.xdotool("getwindowname", self.window)
+
+    def key(self, *keys):
+        """Focuses the window and types the key combinations (e.g. "ctrl+w")."""
+        self.session.xdotool("windowfocus", "--sync", self.window, check=False)
+        self.session.xdotool("key", "--clearmodifiers", *keys)
+
+    def click(self, x, y, button=1, repeat=1):
+        """Clicks at window-relative (x, y)."""
+        self.session.xdotool("mousemove", "--window", self.window, str(x), str(y))
+        self.session.xdotool("click", "--repeat", str(repeat), str(button))
+
+    def screenshot(self, name):
+        """Saves a PNG of the window into the artifacts folder and returns its path."""
+        path = self.session.artifacts / f"{name}.png"
+        subprocess.run(["import", "-display", self.session.display, "-window",
+                        self.window or "root", str(path)], env=self.session.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        return path
+
+    # -- process --------------------------------------------------------------------------
+    def wait_exit(self, timeout=15):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"application still running after {timeout}s") from None
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def stderr(self):
+        self._stderr.flush()
+        return self.stderr_path.read_text("utf-8", "replace")
+
+    def kill(self):
+        """Ends the application and every process it started (web and network processes)."""
+        if self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.proc.wait(10)
+        else:
+            try:  # helper processes that outlived the application
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self._stderr.close()
+
+
+class Session:
+    """A virtual display, the two loopback servers and a temporary home for WebKit."""
+
+    def __init__(self):
+        self.tmp = Path(tempfile.mkdtemp(prefix="lumex-e2e-"))
+        self.artifacts = Path(OPTIONS.artifacts or (HERE.parents[1] / "build" / "e2e" / "artifacts"))
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        self.results = Results()
+        self.page = "blank.html"
+        self.page_headers = {}
+        self.routes = {}
+        self.apps = []
+        self._xvfb = None
+        self._servers = []
+        self.display = self._start_display()
+        self.env = self._environment()
+        for port in (APP_PORT, FOREIGN_PORT):
+            self._start_server(port)
+
+    # -- setup ----------------------------------------------------------------------------
+    def _start_display(self):
+        read_fd, write_fd = os.pipe()
+        self._xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten",
+             "tcp", "-noreset"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+        return ":" + number.decode().strip()
+
+    def _environment(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_"))}
+        runtime = self.tmp / "runtime"
+        for name in ("cache", "data", "config", "state"):
+            (self.tmp / name).mkdir()
+        runtime.mkdir(mode=0o700)
+        env.update({
+            "DISPLAY": self.display,
+            # No session or accessibility buses that would outlive the run.
+            "DBUS_SESSION_BUS_ADDRESS": "disabled:",
+            "NO_AT_BRIDGE": "1",
+            "XDG_CACHE_HOME": str(self.tmp / "cache"),
+            "XDG_DATA_HOME": str(self.tmp / "data"),
+            "XDG_CONFIG_HOME": str(self.tmp / "config"),
+            "XDG_STATE_HOME": str(self.tmp / "state"),
+            "XDG_RUNTIME_DIR": str(runtime),
+            "HOME": str(self.tmp),
+        })
+        return env
+
+    def _start_server(self, port):
+        server = ThreadingHTTPServer(("127.0.0.1", port), _Handler)
+        server.daemon_threads = True
+        server.store = self.results
+        server.session = self
+        server.routes = self.routes
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self._servers.append(server)
+
+    # -- tools ----------------------------------------------------------------------------
+    def xdotool(self, *args, check=True):
+        done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
+                              timeout=30)
+        if check and done.returncode != 0:
+            raise RuntimeError(f"xdotool {' '.join(args)} failed: {done.stderr.strip()}")
+        return done.stdout.strip()
+
+    # -- applications ---------------------------------------------------------------------
+    def launch(self, page="blank.html", binary=None, name="lumex", headers=None):
+        """Serves `page` at "/" and starts the application (the e2e binary by default)."""
+        self.page = page
+        self.page_headers = dict(headers or {})
+        self.results.clear()
+        app = AppProcess(self, binary or OPTIONS.binary, name)
+        self.apps.append(app)
+        return app
+
+    def run_page(self, page, timeout=60, headers=None, keep=False):
+        """Loads `page` in a fresh application, waits until it reports "__done__" and returns
+        {scenario name: result}. The application is ended afterwards unless `keep` is set, in
+        which case (results, app) is returned."""
+        app = self.launch(page, headers=headers)
+        try:
+            app.wait_window()
+            posted = self.results.wait_for(
+                lambda got: any(r.get("name") == "__done__" for r in got), timeout)
+        except BaseException:
+            if app.window:
+                try:
+                    app.screenshot(f"failed-{Path(page).stem}")
+                except Exception:  # a screenshot must not hide the real failure
+                    pass
+            app.kill()
+            raise
+        results = {r["name"]: r for r in posted if r.get("name") != "__done__"}
+        if keep:
+            return results, app
+        app.kill()
+        return results
+
+    def close(self):
+        for app in self.apps:
+            app.kill()
+        for server in self._servers:
+            server.shutdown()
+            server.server_close()
+        if self._xvfb is not None:
+            self._xvfb.terminate()
+            try:
+                self._xvfb.wait(10)
+            except subprocess.TimeoutExpired:
+                self._xvfb.kill()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+_session = None
+
+
+def session():
+    """The test file's shared Session, started on first use and closed at exit."""
+    global _session
+    if _session is None:
+        _session = Session()
+    return _session
+
+
+def main():
+    """Reads the options CTest passes (--binary, --badurl-binary, --artifacts), then runs the
+    file's unittest cases."""
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--binary")
+    parser.add_argument("--badurl-binary")
+    parser.add_argument("--artifacts")
+    known, rest = parser.parse_known_args()
+    OPTIONS.binary = known.binary or os.environ.get("LUMEX_E2E_BINARY")
+    OPTIONS.badurl_binary = known.badurl_binary or os.environ.get("LUMEX_E2E_BADURL_BINARY")
+    OPTIONS.artifacts = known.artifacts
+    if not OPTIONS.binary:
+        sys.exit("harness: --binary <path to lumex> is required")
+    try:
+        program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+    finally:
+        if _session is not None:
+            _session.close()
+    sys.exit(0 if program.result.wasSuccessful() else 1)
