@@ -1,0 +1,80 @@
+// Native cost of one page call: parsing the posted message, dispatching it (invoke key, admission,
+// family lookup, handler) and building the reply; and the same for an admitted platform command.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "access/access_state.h"
+#include "bridge/dispatcher.h"
+#include "bridge/events/event_hub.h"
+#include "bridge/host.h"
+#include "bridge/transport.h"
+#include "bridge/webview_port.h"
+#include "config/app_context.h"
+#include "config/context_creation.h"
+#include "lib/greet.h"
+
+namespace {
+
+using namespace lumex;
+
+constexpr const char* kKey = "0123456789abcdefghij";
+
+class BenchWebview : public bridge::WebviewPort {
+ public:
+  std::string label() const override { return "main"; }
+  std::string window_label() const override { return "main"; }
+  std::string url() const override { return "https://live.pavin.app/"; }
+  bool evaluate(std::string) override { return true; }
+  std::shared_ptr<bridge::WindowPort> window() const override { return nullptr; }
+};
+
+class BenchHost : public bridge::Host {
+ public:
+  BenchHost() : context_(create_context().value()), access_(std::move(context_.access)) {}
+  const AppContext& context() const override { return context_; }
+  const access::AccessState& access() const override { return access_; }
+  bridge::EventHub& events() override { return hub_; }
+  std::shared_ptr<bridge::WindowPort> window(std::string_view) override { return nullptr; }
+  std::vector<std::shared_ptr<bridge::WebviewPort>> webviews() override { return {}; }
+  void run_task(std::function<void()> task) override { task(); }
+  void run_on_main(std::function<void()> fn) override { fn(); }
+
+ private:
+  AppContext context_;
+  access::AccessState access_;
+  bridge::EventHub hub_;
+};
+
+void round_trip(benchmark::State& state, const std::string& message) {
+  BenchHost host;
+  bridge::Dispatcher dispatcher(kKey, host, &handle_app_command);
+  auto webview = std::make_shared<BenchWebview>();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto call = bridge::call_from_message(message, webview->url());
+    call->webview = webview;
+    dispatcher.dispatch(std::move(*call), bridge::Answer([&](std::optional<bridge::Reply> r) {
+                          bytes += bridge::to_json_text(bridge::message_reply(*r)).size();
+                        }));
+  }
+  benchmark::DoNotOptimize(bytes);
+}
+
+void BM_GreetMessage(benchmark::State& state) {
+  round_trip(state,
+             std::string(R"({"cmd":"greet","callback":1,"error":2,"payload":{"name":"bench"},)") +
+                 R"("headers":[],"invokeKey":")" + kKey + R"(","bytes":false})");
+}
+BENCHMARK(BM_GreetMessage);
+
+void BM_AdmittedPlatformCommand(benchmark::State& state) {
+  round_trip(state, std::string(R"({"cmd":"plugin:app|version","callback":1,"error":2,)") +
+                        R"("payload":{},"headers":[],"invokeKey":")" + kKey +
+                        R"(","bytes":false})");
+}
+BENCHMARK(BM_AdmittedPlatformCommand);
+
+}  // namespace
+
+BENCHMARK_MAIN();
