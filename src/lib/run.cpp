@@ -12,7 +12,9 @@
 
 #include "base/fatal.h"
 #include "config/context_creation.h"
+#include "lib/greet.h"
 #include "lib/setup.h"
+#include "opening/plugins.h"
 #include "shell/builder.h"
 
 namespace lumex {
@@ -58,9 +60,9 @@ Result<void> run_on_context_thread(const std::function<void()>& work) {
 void run() {
   shell::Builder builder;
   builder.setup(setup);
-  // builder.plugin(opening::make_shell_plugin());
-  // builder.plugin(opening::make_opener_plugin(true));
-  // builder.invoke_handler(greet);
+  builder.plugin(opening::make_shell_plugin());
+  builder.plugin(opening::make_opener_plugin(/*open_links_on_click=*/true));
+  builder.invoke_handler(handle_app_command);
 
   std::optional<AppContext> context;
   auto started = run_on_context_thread([&context] { context = create_context_reporting(); });

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ class PlatformClient {
 
   virtual const MenuModel& menu() const = 0;
   virtual std::optional<IconRaster> window_icon() const = 0;
+  // A packaged file served on the asset scheme, or nothing.
+  virtual std::optional<std::span<const std::uint8_t>> asset(std::string_view path) const = 0;
 
   // Called once when the event loop is ready: creates the start-up windows through `create`,
   // then calls the setup callback (a failure of either is a fatal stop).

@@ -7,6 +7,7 @@
 #include "bridge/families/channel_data_family.h"
 #include "bridge/families/event_family.h"
 #include "bridge/invoke_key.h"
+#include "bridge/page_scripts.h"
 #include "bridge/webview_port.h"
 #include "bridge/window_port.h"
 
@@ -96,17 +97,18 @@ void Runtime::loop_ready(const CreateWindow& create) {
   if (auto done = setup_(app); !done) fatal_stop(setup_failure(done.error().message));
 }
 
-std::vector<std::string> Runtime::page_scripts(std::string_view, std::string_view) const {
-  // The bridge's script list (bootstrap, transport, metadata, init, plug-in scripts, global API
-  // scripts) is wired here when it lands.
-  std::vector<std::string> scripts;
-  for (const auto& script : plugin_scripts_) {
-    if (!script.empty()) scripts.push_back("(function () { " + script + " })();");
+std::vector<std::string> Runtime::page_scripts(std::string_view window,
+                                               std::string_view webview) const {
+  bridge::PageScriptSettings settings;
+  settings.invoke_key = invoke_key();
+  settings.window_label = window;
+  settings.webview_label = webview;
+  settings.freeze_object_prototype = context_.config.application.security.freeze_object_prototype;
+  settings.plugin_scripts = plugin_scripts_;
+  if (context_.config.application.global_api && context_.global_api_scripts) {
+    settings.global_api_scripts = *context_.global_api_scripts;
   }
-  if (context_.global_api_scripts) {
-    for (const auto script : *context_.global_api_scripts) scripts.emplace_back(script);
-  }
-  return scripts;
+  return bridge::page_scripts(settings);
 }
 
 void Runtime::webview_created(std::shared_ptr<bridge::WebviewPort> webview,

@@ -53,6 +53,9 @@ class Runtime final : public bridge::Host,
   // PlatformClient
   const MenuModel& menu() const override { return menu_; }
   std::optional<IconRaster> window_icon() const override;
+  std::optional<std::span<const std::uint8_t>> asset(std::string_view path) const override {
+    return context_.assets.get(path);
+  }
   void loop_ready(const CreateWindow& create) override;
   std::vector<std::string> page_scripts(std::string_view window,
                                         std::string_view webview) const override;

@@ -20,6 +20,11 @@ class Window(unittest.TestCase):
             self.assertEqual(width, 1050)
             self.assertGreater(height, 680)
             self.assertEqual(results["location"]["value"], harness.APP_ORIGIN + "/")
+            self.assertIs(results["marker"]["value"], True)
+            # A call down each transport of the back-end reaches the dispatcher and comes back.
+            self.assertEqual(results["greet"]["value"],
+                             "Hello, World! You've been greeted from Linux!")
+            self.assertIn("used a bytes payload", results["greet_bytes"]["error"])
             self.assertTrue(any(r["path"] == "/" and r["port"] == harness.APP_PORT
                                 for r in s.results.requests))
             self.assertTrue(app.screenshot("window").stat().st_size > 0)

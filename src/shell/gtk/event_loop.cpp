@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/fatal.h"
+#include "shell/gtk/bridge_transport.h"
 #include "shell/gtk/web_window.h"
 #include "shell/platform.h"
 

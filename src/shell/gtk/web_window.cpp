@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "shell/gtk/bridge_transport.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/menu_bar.h"
 #include "shell/gtk/ports.h"
+#include "shell/gtk/window_events.h"
 
 namespace lumex::shell::gtk {
 
@@ -185,6 +187,8 @@ Result<void> create_web_window(PlatformClient& client, const config::WindowSetti
       GtkWindowPort::Flags{settings.maximizable, settings.minimizable, settings.always_on_top});
   self->webview_port =
       std::make_shared<GtkWebviewPort>(settings.label, self->view, self->window_port);
+  attach_port(self->view, self->webview_port);
+  connect_script_messages(client, manager.get(), self->webview_port);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
@@ -202,12 +206,14 @@ Result<void> create_web_window(PlatformClient& client, const config::WindowSetti
     gtk_window_move(self->window, static_cast<int>(*settings.x), static_cast<int>(*settings.y));
   }
 
+  client.webview_created(self->webview_port, self->window_port);
+  // Connected first, so "native://destroyed" still reaches the page before the ports go.
+  connect_window_events(self->window, self->view, self->window_port, settings.label,
+                        client.event_hub());
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), self);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self);
   g_signal_connect(self->view, "notify::uri", G_CALLBACK(on_uri_changed), self);
   g_signal_connect(self->view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
-
-  client.webview_created(self->webview_port, self->window_port);
 
   const std::string address = start_address(settings);
   self->webview_port->set_url(address);
@@ -223,13 +229,5 @@ Result<void> create_web_window(PlatformClient& client, const config::WindowSetti
   return {};
 }
 
-void register_schemes(PlatformClient&) {
-  WebKitWebContext* context = webkit_web_context_get_default();
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  for (const char* scheme : {"bridge", "appres"}) {
-    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
-  }
-}
 
 }  // namespace lumex::shell::gtk

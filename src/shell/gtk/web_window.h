@@ -7,10 +7,6 @@
 
 namespace lumex::shell::gtk {
 
-// Registers the custom schemes and their security rules on the default web context. Called
-// once, before the first web view exists.
-void register_schemes(PlatformClient& client);
-
 // Creates and shows the window, its menu bar and web view, injects the page scripts and starts
 // loading the window's address.
 Result<void> create_web_window(PlatformClient& client, const config::WindowSettings& settings);

@@ -1,0 +1,24 @@
+#pragma once
+// The two roads of a page call into the dispatcher: the `bridge` custom scheme (and the `appres`
+// asset scheme beside it) and the "lumex" script message channel with reply.
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "shell/gtk/ports.h"
+#include "shell/platform.h"
+
+namespace lumex::shell::gtk {
+
+// Registers both schemes on the default web context, as secure. Once, before any web view.
+void register_schemes(PlatformClient& client);
+
+// Lets the scheme handlers find the port of a web view.
+void attach_port(WebKitWebView* view, const std::shared_ptr<GtkWebviewPort>& port);
+
+// Registers the message handler on a web view's content manager.
+void connect_script_messages(PlatformClient& client, WebKitUserContentManager* manager,
+                             const std::shared_ptr<GtkWebviewPort>& port);
+
+}  // namespace lumex::shell::gtk
