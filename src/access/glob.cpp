@@ -91,10 +91,7 @@ Result<Glob> Glob::compile(std::string_view pattern) {
 class Glob::Matcher {
  public:
   Matcher(const std::vector<Token>& tokens, std::string_view text, const GlobOptions& options)
-      : tokens_(tokens),
-        text_(text),
-        options_(options),
-        failed_((tokens.size() + 1) * (text.size() + 1), false) {}
+      : tokens_(tokens), text_(text), options_(options) {}
 
   bool match(std::size_t ti, std::size_t si) {
     while (ti < tokens_.size()) {
@@ -125,12 +122,20 @@ class Glob::Matcher {
  private:
   bool wildcard(std::size_t ti, std::size_t si) {
     const std::size_t slot = ti * (text_.size() + 1) + si;
-    if (failed_[slot]) return false;
+    if (!failed_.empty() && failed_[slot]) return false;
     bool found = false;
     switch (tokens_[ti].kind) {
       case Token::Kind::AnySequence:
+        if (ti + 1 == tokens_.size()) {  // a trailing star takes the rest if it may
+          found = true;
+          for (std::size_t j = si; j < text_.size() && found; ++j) found = wildcard_may_take(j);
+          break;
+        }
         for (std::size_t j = si;; ++j) {
-          if (match(ti + 1, j)) {
+          const Token& next = tokens_[ti + 1];
+          const bool worth_trying = next.kind != Token::Kind::Literal ||
+                                    (j < text_.size() && same_char(text_[j], next.literal));
+          if (worth_trying && match(ti + 1, j)) {
             found = true;
             break;
           }
@@ -158,7 +163,11 @@ class Glob::Matcher {
       default:
         break;
     }
-    if (!found) failed_[slot] = true;
+    if (!found) {
+      // Allocated on the first failure only: most texts match or fail without backtracking.
+      if (failed_.empty()) failed_.resize((tokens_.size() + 1) * (text_.size() + 1), false);
+      failed_[slot] = true;
+    }
     return found;
   }
 
