@@ -114,7 +114,7 @@ std::vector<std::string> Runtime::page_scripts(std::string_view window,
 void Runtime::webview_created(std::shared_ptr<bridge::WebviewPort> webview,
                               std::shared_ptr<bridge::WindowPort> window) {
   std::lock_guard lock(views_lock_);
-  windows_.push_back(std::move(window));
+  if (window != nullptr) windows_.push_back(std::move(window));
   webviews_.push_back(std::move(webview));
 }
 

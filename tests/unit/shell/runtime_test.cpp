@@ -1,0 +1,157 @@
+#include "shell/runtime.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/webview_port.h"
+#include "bridge/window_port.h"
+#include "config/context_creation.h"
+#include "gtest/gtest.h"
+
+namespace lumex::shell {
+namespace {
+
+class FakeWebview final : public bridge::WebviewPort {
+ public:
+  std::string label() const override { return "main"; }
+  std::string window_label() const override { return "main"; }
+  std::string url() const override { return "http://127.0.0.1:47801/"; }
+  bool evaluate(std::string script) override {
+    scripts.push_back(std::move(script));
+    return true;
+  }
+  std::shared_ptr<bridge::WindowPort> window() const override { return nullptr; }
+  std::vector<std::string> scripts;
+};
+
+// What the test plug-ins and the setup callback saw, in order.
+std::vector<std::string> g_trace;
+
+class FakePlugin final : public Plugin {
+ public:
+  FakePlugin(std::string name, bool fail) : name_(std::move(name)), fail_(fail) {}
+  std::string_view name() const override { return name_; }
+  Result<void> initialize(const Json& settings, bridge::Host&) override {
+    g_trace.push_back("init " + name_ + " " + settings.dump());
+    if (fail_) return Error{"no good"};
+    return {};
+  }
+  std::vector<std::unique_ptr<bridge::Family>> take_families() override { return {}; }
+  std::string page_script() const override { return "/* " + name_ + " */"; }
+
+ private:
+  std::string name_;
+  bool fail_;
+};
+
+Result<void> tracing_setup(App&) {
+  g_trace.push_back("setup");
+  return {};
+}
+
+Result<void> failing_setup(App&) { return Error{"setup broke"}; }
+
+std::shared_ptr<Runtime> make_runtime(SetupFn setup = tracing_setup,
+                                      std::vector<std::unique_ptr<Plugin>> plugins = {}) {
+  auto context = create_context();
+  EXPECT_TRUE(context.ok());
+  auto runtime =
+      Runtime::create(std::move(*context), ShellParts{setup, std::move(plugins), nullptr}, "lumex");
+  EXPECT_TRUE(runtime.ok()) << (runtime.ok() ? "" : runtime.error().message);
+  return runtime.ok() ? *runtime : nullptr;
+}
+
+TEST(Runtime, PluginsInitialiseInRegistrationOrderWithTheirSettings) {
+  g_trace.clear();
+  std::vector<std::unique_ptr<Plugin>> plugins;
+  plugins.push_back(std::make_unique<FakePlugin>("shell", false));
+  plugins.push_back(std::make_unique<FakePlugin>("opener", false));
+  plugins.push_back(std::make_unique<FakePlugin>("unconfigured", false));
+  auto runtime = make_runtime(tracing_setup, std::move(plugins));
+  ASSERT_NE(runtime, nullptr);
+  ASSERT_EQ(g_trace.size(), 3u);
+  EXPECT_TRUE(g_trace[0].starts_with("init shell {"));  // the record's "shell" entry
+  EXPECT_TRUE(g_trace[1].starts_with("init opener "));
+  EXPECT_EQ(g_trace[2], "init unconfigured null");
+  EXPECT_EQ(runtime->plugin_scripts(),
+            (std::vector<std::string>{"/* shell */", "/* opener */", "/* unconfigured */"}));
+}
+
+TEST(Runtime, APluginThatFailsToInitialiseStopsTheRun) {
+  std::vector<std::unique_ptr<Plugin>> plugins;
+  plugins.push_back(std::make_unique<FakePlugin>("shell", true));
+  auto context = create_context();
+  ASSERT_TRUE(context.ok());
+  auto runtime = Runtime::create(std::move(*context),
+                                 ShellParts{nullptr, std::move(plugins), nullptr}, "lumex");
+  ASSERT_FALSE(runtime.ok());
+  EXPECT_EQ(runtime.error().message, "plugin shell failed to initialize: no good");
+}
+
+TEST(Runtime, StartWindowsAreCreatedBeforeSetupIsCalledOnce) {
+  g_trace.clear();
+  auto runtime = make_runtime();
+  ASSERT_NE(runtime, nullptr);
+  runtime->loop_ready([](const config::WindowSettings& settings) -> Result<void> {
+    g_trace.push_back("window " + settings.label + " " + settings.title);
+    return {};
+  });
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"window main PAVIN.APP", "setup"}));
+}
+
+TEST(RuntimeDeathTest, WindowOrSetupFailureIsAFatalStop) {
+  EXPECT_EXIT(make_runtime()->loop_ready(
+                  [](const config::WindowSettings&) -> Result<void> { return Error{"no window"}; }),
+              testing::ExitedWithCode(101), "Failed to setup app: no window");
+  EXPECT_EXIT(make_runtime(failing_setup)->loop_ready([](const config::WindowSettings&) {
+    return Result<void>();
+  }),
+              testing::ExitedWithCode(101), "Failed to setup app: setup broke");
+}
+
+TEST(Runtime, CloseIsLeftToThePageOnlyWhenItListensForThisWindow) {
+  using T = bridge::EventTarget;
+  struct Case {
+    const char* what;
+    std::optional<T> listener;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"no listener", std::nullopt, true},
+      {"any target", T::any(), true},
+      {"window main", T::window("main"), false},
+      {"webview window main", T::webview_window("main"), false},
+      {"window other", T::window("other"), true},
+      {"webview main", T::webview("main"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto runtime = make_runtime();
+    ASSERT_NE(runtime, nullptr);
+    auto webview = std::make_shared<FakeWebview>();
+    runtime->webview_created(webview, nullptr);
+    if (c.listener) {
+      runtime->events().add_page_listener(webview, "native://close-requested",
+                                          bridge::EventHub::next_event_id(), *c.listener, 7);
+    }
+    EXPECT_EQ(runtime->close_requested("main"), c.closes);
+    if (!c.closes) {
+      // The page hears the request it now has to answer.
+      ASSERT_EQ(webview->scripts.size(), 1u);
+      EXPECT_NE(webview->scripts[0].find("native://close-requested"), std::string::npos);
+    }
+  }
+}
+
+TEST(Runtime, TheLastWindowGoneEndsTheApplication) {
+  auto runtime = make_runtime();
+  ASSERT_NE(runtime, nullptr);
+  runtime->webview_created(std::make_shared<FakeWebview>(), nullptr);
+  EXPECT_EQ(runtime->webviews().size(), 1u);
+  EXPECT_TRUE(runtime->window_destroyed("main"));
+  EXPECT_TRUE(runtime->webviews().empty());
+}
+
+}  // namespace
+}  // namespace lumex::shell
