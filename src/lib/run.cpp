@@ -17,6 +17,10 @@
 #include "opening/plugins.h"
 #include "shell/builder.h"
 
+namespace lumex::embedded {
+extern const std::string_view js_global_api_core;
+}  // namespace lumex::embedded
+
 namespace lumex {
 
 namespace {
@@ -33,7 +37,13 @@ void* thread_entry(void* work) {
 std::optional<AppContext> create_context_reporting() {
   try {
     auto context = create_context();
-    if (context) return std::move(*context);
+    if (context) {
+      // The core API script (global API object with its channel and event namespaces).
+      if (context->global_api_scripts) {
+        context->global_api_scripts->push_back(embedded::js_global_api_core);
+      }
+      return std::move(*context);
+    }
     write_fatal_report(context.error().message);
   } catch (const std::exception& failure) {
     write_fatal_report(failure.what());
