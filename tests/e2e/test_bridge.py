@@ -1,0 +1,145 @@
+"""The page bridge in the real binary: greet, refusals and not-found texts, payload encoding,
+the bridge object's fixed members, forged keys, the content-policy fallback and foreign origins."""
+
+import unittest
+
+import harness
+from harness import session
+
+GREETING = "Hello, {}! You've been greeted from Linux!"
+FRAME = "invalid args `name` for command `greet`: "
+MISSING = FRAME + "command greet missing required key name"
+BYTES = FRAME + "command greet expected a value for key name but the IPC call used a bytes payload"
+
+
+def refused(key):
+    return f"Command {key} not allowed by ACL"
+
+
+class Bridge(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.results, app = session().run_page("bridge.html", keep=True)
+        cls.stderr = app.stderr()
+        app.kill()
+
+    def outcome(self, name):
+        r = self.results[name]
+        self.assertNotIn("timeout", r, name)
+        return ("ok", r["value"]) if r["ok"] else ("error", r["error"])
+
+    def test_greet_answers_and_argument_errors(self):
+        cases = {
+            "greet_world": ("ok", GREETING.format("World")),
+            "greet_empty": ("ok", GREETING.format("")),
+            "greet_special": ("ok", GREETING.format("q\"b\\s\nn é 世")),
+            "greet_extra": ("ok", GREETING.format("W")),
+            "greet_default_payload": ("error", MISSING),
+            "greet_number": ("error", FRAME + "invalid type: integer `5`, expected a borrowed string"),
+            "greet_null": ("error", FRAME + "invalid type: null, expected a borrowed string"),
+            "greet_missing": ("error", MISSING),
+            "greet_array": ("error", BYTES),  # an array as the whole payload is raw bytes
+            "greet_string": ("error", MISSING),
+            "greet_upper": ("error", "Command Greet not found"),
+            "greet_space": ("error", "Command greet  not found"),
+        }
+        for name, expected in cases.items():
+            self.assertEqual(self.outcome(name), expected, name)
+
+    def test_payload_encoding(self):
+        cases = {
+            "greet_map": ("ok", GREETING.format("from a map")),
+            "greet_uint8_member": ("error", FRAME + "invalid type: sequence, expected a borrowed string"),
+            "greet_buffer_member": ("error", FRAME + "invalid type: sequence, expected a borrowed string"),
+            "greet_converted": ("ok", GREETING.format("converted")),
+            "greet_arraybuffer": ("error", BYTES),
+            "greet_typed_array": ("error", BYTES),
+        }
+        for name, expected in cases.items():
+            self.assertEqual(self.outcome(name), expected, name)
+        kind, text = self.outcome("greet_unserialisable")
+        self.assertEqual(kind, "error")
+        self.assertIn("BigInt", text)
+        self.assertEqual(self.outcome("in_flight"), ("ok", True))
+
+    def test_admission_and_not_found_texts(self):
+        cases = {
+            "refused_close": ("error", refused("plugin:window|close")),
+            "refused_unknown_family": ("error", refused("plugin:nosuch|thing")),
+            "refused_case": ("error", refused("plugin:window|TITLE")),
+            "print_refused": ("error", refused("plugin:webview|print")),
+            "admitted_title": ("ok", "PAVIN.APP"),
+            "admitted_version": ("ok", "0.1.0"),
+            "admitted_name": ("ok", "PAVIN"),
+            "admitted_webviews": ("ok", [{"windowLabel": "main", "label": "main"}]),
+            "not_found_listener": ("error", "Command register_listener not found"),
+            "not_found_devtools": ("error", "Command internal_toggle_devtools not found"),
+            "not_found_tray": ("error", "plugin tray not found"),
+            "not_found_app": ("error", "Command foo not found"),
+            "bad_label": ("error", "window not found: other"),
+            # The data id travels as an extra header: the fetch looked it up.
+            "headers_travel": ("error", "data not found"),
+        }
+        for name, expected in cases.items():
+            self.assertEqual(self.outcome(name), expected, name)
+
+    def test_bridge_object(self):
+        self.assertEqual(self.outcome("metadata"),
+                         ("ok", {"currentWindow": {"label": "main"}, "currentWebview": {"label": "main"}}))
+        self.assertEqual(self.outcome("marker"), ("ok", True))
+        self.assertEqual(self.outcome("pattern"), ("ok", {"value": {"pattern": "brownfield"}, "frozen": True}))
+        self.assertEqual(self.outcome("path_constants"), ("ok", {"sep": "/", "delimiter": ":"}))
+        kind, fixed = self.outcome("fixed_members")
+        self.assertEqual(kind, "ok")
+        self.assertEqual(fixed.pop("keys"), ["plugins"])
+        self.assertEqual([name for name, ok in fixed.items() if not ok], [])
+        self.assertEqual(self.outcome("callbacks"), ("ok", {"seen": [1, 3, 4], "has": False, "ids": True}))
+        self.assertEqual(self.outcome("convert_file_src"),
+                         ("ok", ["asset://localhost/%2Fa%20b%2Fc", "other://localhost/x"]))
+
+    def test_forged_keys_are_dropped_with_one_line_each(self):
+        self.assertEqual(self.outcome("forged_message"), ("ok", "no answer"))
+        self.assertEqual(self.outcome("forged_scheme"), ("ok", {"status": 403, "answer": None}))
+        lines = self.stderr.splitlines()
+        for key in ("forged-message-key", "forged-scheme-key"):
+            self.assertEqual(len([l for l in lines if key in l]), 1, self.stderr)
+
+
+class Origins(unittest.TestCase):
+    def test_content_policy_blocking_the_scheme_falls_back_to_messages(self):
+        results = session().run_page(
+            "bridge_csp.html",
+            headers={"Content-Security-Policy": "default-src 'self' 'unsafe-inline'"})
+        for name in ("bytes_fall_back", "bytes_again"):
+            self.assertEqual(results[name].get("error"), BYTES, results[name])
+        self.assertEqual(results["json_still_works"].get("value"), GREETING.format("csp"))
+        self.assertEqual(results["blocked_scheme_requests"].get("value"), 1)
+
+    def test_foreign_pages_are_refused_platform_commands_but_may_greet(self):
+        for tag, origin in (("port", harness.FOREIGN_ORIGIN),
+                            ("host", f"http://localhost:{harness.APP_PORT}")):
+            # The application's address redirects to a page of another origin.
+            s = session()
+            s.routes["/"] = (302, {"Location": f"{origin}/bridge_foreign.html?tag={tag}"}, b"")
+            try:
+                results = s.run_page("blank.html")
+            finally:
+                del s.routes["/"]
+            self.assertEqual(results[tag + "_origin"]["value"], origin)
+            self.assertEqual(results[tag + "_version"].get("error"), refused("plugin:app|version"))
+            self.assertEqual(results[tag + "_title"].get("error"), refused("plugin:window|title"))
+            self.assertEqual(results[tag + "_greet"].get("value"), GREETING.format("far"))
+            self.assertEqual(results[tag + "_fetch_exempt"].get("error"), "data not found")
+
+    def test_cross_origin_frame_has_no_bridge_and_cannot_forge_calls(self):
+        s = session()
+        results, app = s.run_page("bridge_iframe.html", keep=True)
+        err = app.stderr()
+        app.kill()
+        self.assertEqual(results["frame_has_bridge"]["value"], "undefined")
+        self.assertEqual(results["frame_forged"]["value"], "no answer")
+        self.assertEqual(err.count("frame-forged-key"), 1, err)
+
+
+if __name__ == "__main__":
+    harness.main()
