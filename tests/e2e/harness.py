@@ -271,10 +271,14 @@ class Session:
         self.apps = []
         self._xvfb = None
         self._servers = []
-        self.display = self._start_display()
-        self.env = self._environment()
-        for port in (APP_PORT, FOREIGN_PORT):
-            self._start_server(port)
+        try:
+            for port in (APP_PORT, FOREIGN_PORT):
+                self._start_server(port)
+            self.display = self._start_display()
+            self.env = self._environment()
+        except BaseException:
+            self.close()
+            raise
 
     # -- setup ----------------------------------------------------------------------------
     def _start_display(self):
@@ -313,8 +317,18 @@ class Session:
         })
         return env
 
-    def _start_server(self, port):
-        server = ThreadingHTTPServer(("127.0.0.1", port), _Handler)
+    def _start_server(self, port, wait=180):
+        # The ports are fixed (the e2e build's address), so another run on this machine may hold
+        # them for a while: wait for it rather than fail.
+        deadline = time.monotonic() + wait
+        while True:
+            try:
+                server = ThreadingHTTPServer(("127.0.0.1", port), _Handler)
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.5)
         server.daemon_threads = True
         server.store = self.results
         server.session = self

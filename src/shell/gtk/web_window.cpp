@@ -177,9 +177,13 @@ Result<void> create_web_window(PlatformClient& client, const config::WindowSetti
     webkit_user_script_unref(user_script);
   }
   auto web_settings = adopt(make_settings(settings));
-  self->view =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager.get(),
-                                   "settings", web_settings.get(), nullptr));
+  // No media type needs a user gesture: the setting covers the gesture rule, the autoplay policy
+  // (which by default only lets silent media start on its own) covers media with sound.
+  auto policies =
+      adopt(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  self->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
+                                            manager.get(), "settings", web_settings.get(),
+                                            "website-policies", policies.get(), nullptr));
   GtkWidget* view = GTK_WIDGET(self->view);
 
   self->window_port = std::make_shared<GtkWindowPort>(
@@ -228,6 +232,5 @@ Result<void> create_web_window(PlatformClient& client, const config::WindowSetti
   }
   return {};
 }
-
 
 }  // namespace lumex::shell::gtk

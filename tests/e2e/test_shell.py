@@ -1,0 +1,61 @@
+"""The window shell around the page: media without a gesture, the editing actions of the menu,
+the About panel and the Close Window item."""
+
+import time
+import unittest
+
+import harness
+from harness import session
+
+
+def wait_posted(name, predicate=lambda r: True, timeout=15):
+    """The latest result called `name` that satisfies predicate."""
+    def found(posted):
+        return [r for r in posted if r.get("name") == name and predicate(r)]
+    return found(session().results.wait_for(lambda got: bool(found(got)), timeout))[-1]
+
+
+class Shell(unittest.TestCase):
+    def setUp(self):
+        self.app = session().launch("shell.html")
+        self.app.wait_window()
+        wait_posted("focused", timeout=30)
+
+    def tearDown(self):
+        self.app.kill()
+
+    def test_media_plays_without_a_user_gesture(self):
+        self.assertEqual(wait_posted("autoplay")["value"], "played")
+
+    def test_editing_shortcuts_act_on_the_focused_page(self):
+        app = self.app
+        app.key("ctrl+a", "ctrl+x")  # Select All, then Cut
+        wait_posted("text", lambda r: r["value"] == "")
+        app.key("ctrl+v")  # Paste
+        wait_posted("text", lambda r: r["value"] == "hello lumex")
+        app.key("ctrl+z")  # Undo the paste
+        wait_posted("text", lambda r: r["value"] == "")
+        app.key("shift+ctrl+z")  # Redo it
+        wait_posted("text", lambda r: r["value"] == "hello lumex")
+
+    def test_about_item_opens_the_about_panel(self):
+        app = self.app
+        app.key("F10", "Down", "Return")  # first menu, first item: About
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            about = session().xdotool("search", "--name", "^About PAVIN$", check=False)
+            if about:
+                break
+            time.sleep(0.1)
+        self.assertTrue(about, "no About panel")
+        app.screenshot("about")
+        self.assertTrue(app.running())
+
+    def test_close_window_item_of_the_file_menu_ends_with_status_0(self):
+        app = self.app
+        app.key("F10", "Right", "Down", "Return")  # File > Close Window
+        self.assertEqual(app.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    harness.main()
