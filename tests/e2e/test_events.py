@@ -25,6 +25,13 @@ class Events(unittest.TestCase):
             s.results.wait_for(lambda got: any(r.get("name") == "resize_listening" for r in got),
                                60)
             s.xdotool("windowsize", app.window, "900", "640")
+            s.results.wait_for(lambda got: any(r.get("name") == "resize" for r in got), 30)
+            s.xdotool("windowmove", app.window, "100", "120")
+            # Focus goes to the root window and back: a blur, then a focus.
+            root = s.xdotool("search", "--maxdepth", "0", "--name", "")
+            s.xdotool("windowfocus", "--sync", root.split()[0], check=False)
+            time.sleep(0.3)
+            s.xdotool("windowfocus", "--sync", app.window, check=False)
             posted = s.results.wait_for(
                 lambda got: any(r.get("name") == "__done__" for r in got), 60)
         except BaseException:
@@ -106,6 +113,17 @@ class Events(unittest.TestCase):
         dpr = got["dpr"]
         self.assertEqual(last["width"], round(900 * dpr))
         self.assertEqual([last["width"], last["height"]], [round(v * dpr) for v in got["inner"]])
+
+
+    def test_move_focus_and_blur_reach_the_webview_window(self):
+        got = self.value("move_and_focus")
+        events = got["events"]
+        dpr = got["dpr"]
+        self.assertIn(["native://move", {"x": round(100 * dpr), "y": round(120 * dpr)}], events)
+        names = [name for name, _ in events]
+        last_blur = len(names) - 1 - names[::-1].index("native://blur")
+        self.assertIn("native://focus", names[last_blur:])
+        self.assertTrue(all(payload is None for name, payload in events if name != "native://move"))
 
 
 class CloseRequest(unittest.TestCase):
