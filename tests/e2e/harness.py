@@ -219,11 +219,16 @@ class AppProcess:
         self.session.xdotool("mousemove", "--window", self.window, str(x), str(y))
         self.session.xdotool("click", "--repeat", str(repeat), str(button))
 
-    def screenshot(self, name):
-        """Saves a PNG of the window into the artifacts folder and returns its path."""
+    def screenshot(self, name, whole_screen=False):
+        """Saves a PNG of the window (or of the whole screen, to include dialogs) into the
+        artifacts folder and returns its path. The screen is grabbed and cropped, since the web
+        view's own surface is missing from a grab of the window alone."""
         path = self.session.artifacts / f"{name}.png"
-        subprocess.run(["import", "-display", self.session.display, "-window",
-                        self.window or "root", str(path)], env=self.session.env, check=True,
+        command = ["import", "-display", self.session.display, "-window", "root"]
+        if self.window and not whole_screen:
+            x, y, width, height = self.geometry()
+            command += ["-crop", f"{width}x{height}+{x}+{y}", "+repage"]
+        subprocess.run([*command, str(path)], env=self.session.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
         return path
 

@@ -48,7 +48,7 @@ class Shell(unittest.TestCase):
                 break
             time.sleep(0.1)
         self.assertTrue(about, "no About panel")
-        app.screenshot("about")
+        app.screenshot("about", whole_screen=True)
         self.assertTrue(app.running())
 
     def test_close_window_item_of_the_file_menu_ends_with_status_0(self):

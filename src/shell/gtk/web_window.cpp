@@ -142,6 +142,8 @@ void set_icon(GtkWindow* window, const std::optional<IconRaster>& icon) {
       icon->rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon->width),
       static_cast<int>(icon->height), static_cast<int>(icon->width * 4), nullptr, nullptr));
   gtk_window_set_icon(window, pixbuf.get());
+  // Also the default of windows without their own, so the About panel shows it as its logo.
+  gtk_window_set_default_icon(pixbuf.get());
 }
 
 }  // namespace
