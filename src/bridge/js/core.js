@@ -5,12 +5,19 @@
   const randomValues = window.crypto.getRandomValues.bind(window.crypto);
   const warn = console.warn;
 
+  // Identifiers come from the cryptographic source, drawn 64 at a time: one draw per call pair
+  // costs more than the rest of a call's page-side work.
+  const pool = new Uint32Array(64);
+  let next = pool.length;
   function newId() {
-    const cell = new Uint32Array(1);
-    do {
-      randomValues(cell);
-    } while (callbacks.has(cell[0]));
-    return cell[0];
+    for (;;) {
+      if (next === pool.length) {
+        randomValues(pool);
+        next = 0;
+      }
+      const id = pool[next++];
+      if (!callbacks.has(id)) return id;
+    }
   }
 
   function transformCallback(callback, once = false) {
