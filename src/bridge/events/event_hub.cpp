@@ -7,6 +7,8 @@
 #include <atomic>
 #include <utility>
 
+#include "bridge/args.h"
+#include "bridge/errors.h"
 #include "bridge/events/event_scripts.h"
 #include "bridge/webview_port.h"
 
@@ -32,25 +34,6 @@ constexpr std::array<KindName, 6> kKinds{{
 
 const KindName& kind_entry(EventTarget::Kind kind) {
   return kKinds[static_cast<std::size_t>(kind)];
-}
-
-std::string json_type_text(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return std::string("boolean `") + value.dump() + "`";
-    case Json::value_t::string:
-      return "string " + json_text(value);
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    case Json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    default:
-      return "integer `" + value.dump() + "`";
-  }
 }
 
 bool same_webview(const std::weak_ptr<WebviewPort>& a, const WebviewPort* b) {
@@ -81,12 +64,12 @@ Json to_json(const EventTarget& target) {
 
 Result<EventTarget> event_target_from_json(const Json& value) {
   if (!value.is_object()) {
-    return Error{"invalid type: " + json_type_text(value) + ", expected internally tagged enum"};
+    return Error{errors::invalid_type(describe_value(value), "internally tagged enum")};
   }
   auto kind = value.find("kind");
   if (kind == value.end()) return Error{"missing field `kind`"};
   if (!kind->is_string()) {
-    return Error{"invalid type: " + json_type_text(*kind) + ", expected variant identifier"};
+    return Error{errors::invalid_type(describe_value(*kind), "variant identifier")};
   }
   const std::string& name = kind->get_ref<const std::string&>();
   for (const KindName& k : kKinds) {
@@ -96,14 +79,14 @@ Result<EventTarget> event_target_from_json(const Json& value) {
       auto label = value.find("label");
       if (label == value.end()) return Error{"missing field `label`"};
       if (!label->is_string()) {
-        return Error{"invalid type: " + json_type_text(*label) + ", expected a string"};
+        return Error{errors::invalid_type(describe_value(*label), expect::kString)};
       }
       target.label = label->get<std::string>();
     }
     return target;
   }
-  return Error{"unknown variant " + json_text(*kind) +
-               ", expected one of `Any`, `AnyLabel`, `App`, `Window`, `Webview`, `WebviewWindow`"};
+  return Error{"unknown variant `" + name +
+               "`, expected one of `Any`, `AnyLabel`, `App`, `Window`, `Webview`, `WebviewWindow`"};
 }
 
 EventId EventHub::next_event_id() { return g_next_event_id.fetch_add(1); }

@@ -72,7 +72,7 @@ TEST_F(EventFamilyTest, ArgumentErrorsUseTheInvalidArgsFrame) {
        "invalid args `event` for command `emit_to`: " + name_detail},
       {"listen",
        {{"event", "x"}, {"target", {{"kind", "Nowhere"}}}, {"handler", 1}},
-       "invalid args `target` for command `listen`: unknown variant \"Nowhere\", expected one of "
+       "invalid args `target` for command `listen`: unknown variant `Nowhere`, expected one of "
        "`Any`, `AnyLabel`, `App`, `Window`, `Webview`, `WebviewWindow`"},
       {"emit_to",
        {{"target", {{"kind", "Window"}}}, {"event", "x"}},

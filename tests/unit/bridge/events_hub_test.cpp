@@ -62,7 +62,7 @@ TEST(EventTargetJson, ReadsEveryKindAndRejectsMalformedTargets) {
 
   const std::map<std::string, std::string> errors = {
       {R"({"kind":"Planet"})",
-       "unknown variant \"Planet\", expected one of `Any`, `AnyLabel`, `App`, `Window`, "
+       "unknown variant `Planet`, expected one of `Any`, `AnyLabel`, `App`, `Window`, "
        "`Webview`, `WebviewWindow`"},
       {R"({"kind":"Window"})", "missing field `label`"},
       {R"({"kind":"Window","label":7})", "invalid type: integer `7`, expected a string"},
