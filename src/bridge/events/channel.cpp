@@ -154,9 +154,11 @@ Result<void> Channel::send_bytes(Bytes message) {
   if (message.size() <= kMaxInlineBytes) {
     std::string js = "new Uint8Array([";
     js.reserve(16 + message.size() * 4);
+    char digits[4];
     for (std::size_t i = 0; i < message.size(); ++i) {
       if (i) js += ',';
-      js += std::to_string(message[i]);
+      auto end = std::to_chars(digits, digits + sizeof digits, message[i]).ptr;
+      js.append(digits, end);
     }
     js += "]).buffer";
     return evaluate(*state_->webview, channel_inline_script(state_->callback, index, js));
