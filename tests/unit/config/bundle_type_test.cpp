@@ -2,6 +2,7 @@
 
 #include <elf.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstring>
 #include <fstream>
@@ -66,6 +67,18 @@ TEST(BundleMarker, RewrittenCellIsReadAtRunTime) {
   EXPECT_EQ(bundle_type(), "app");
 }
 
+// Difference between where the executable was loaded and its link-time addresses.
+std::uintptr_t load_bias() {
+  std::uintptr_t bias = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        *static_cast<std::uintptr_t*>(out) = info->dlpi_addr;
+        return 1;  // the first entry is the executable itself
+      },
+      &bias);
+  return bias;
+}
+
 // A packaging step finds the section by name in the executable file, follows the cell to the
 // letters and can rewrite them there.
 TEST(BundleMarker, SectionAndLettersAreFoundInTheExecutable) {
@@ -95,14 +108,20 @@ TEST(BundleMarker, SectionAndLettersAreFoundInTheExecutable) {
   EXPECT_EQ(cell_section.sh_type, static_cast<Elf64_Word>(SHT_PROGBITS));
   EXPECT_TRUE(cell_section.sh_flags & SHF_ALLOC);
 
-  // The file holds the letters' link-time address and the length.
+  // The file holds the length and the letters' link-time address: where they are at run time,
+  // less the distance the executable was moved when it was loaded.
   std::uint64_t address = 0, length = 0;
   std::memcpy(&address, elf.data() + cell_section.sh_offset, 8);
   std::memcpy(&length, elf.data() + cell_section.sh_offset + 8, 8);
   EXPECT_EQ(length, 3u);
+  const char* loaded = nullptr;
+  std::memcpy(&loaded, __start_lumex_bundle_kind, sizeof loaded);
+  const std::uint64_t link_address = reinterpret_cast<std::uintptr_t>(loaded) - load_bias();
+  EXPECT_EQ(address, link_address);
   const Elf64_Shdr* holder = nullptr;
   for (const Elf64_Shdr& s : sections) {
-    if (s.sh_type == SHT_PROGBITS && address >= s.sh_addr && address + 3 <= s.sh_addr + s.sh_size) {
+    if (s.sh_type == SHT_PROGBITS && (s.sh_flags & SHF_ALLOC) && address >= s.sh_addr &&
+        address + 3 <= s.sh_addr + s.sh_size) {
       holder = &s;
     }
   }
