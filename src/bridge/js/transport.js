@@ -47,6 +47,20 @@
     return value;
   }
 
+  // Most payloads are flat objects of strings, numbers and booleans: they need no replacer, and
+  // serialising them without one saves a function call per member on every call.
+  const objectPrototype = Object.prototype;
+  const getPrototypeOf = Object.getPrototypeOf;
+  function needsReplacer(payload) {
+    if (payload === null || typeof payload !== 'object') return false;
+    if (getPrototypeOf(payload) !== objectPrototype) return true;
+    for (const key in payload) {
+      const value = payload[key];
+      if (value !== null && (typeof value === 'object' || typeof value === 'function')) return true;
+    }
+    return false;
+  }
+
   function headerPairs(headers) {
     if (!headers) return [];
     const entries = headers instanceof HeadersClass ? Array.from(headers.entries())
@@ -68,7 +82,7 @@
       headers: headerPairs(message.options && message.options.headers),
       invokeKey,
       bytes: raw,
-    }, raw ? undefined : replacer);
+    }, raw || !needsReplacer(message.payload) ? undefined : replacer);
     if (!post) {
       settle(message, false, 'the native message channel is not available');
       return;
