@@ -73,6 +73,16 @@ class AccessState {
   struct Rule;
   using RuleTable = std::map<std::string, std::vector<Rule>, std::less<>>;
 
+  // A stored scope (or none) converted to `Entry` lists, type-erased for the cache.
+  template <class Entry, class F>
+  static Result<ScopeCache::Erased> convert_shared(const ScopeLists* stored, F& convert) {
+    if (stored == nullptr) return ScopeCache::Erased(empty_scope<Entry>());
+    Result<ScopeList<Entry>> converted = convert_scope<Entry>(*stored, convert);
+    if (!converted) return converted.error();
+    return ScopeCache::Erased(
+        std::make_shared<const ScopeList<Entry>>(std::move(converted).value()));
+  }
+
   // Store reads under the lock; the stores never change, so the pointers stay valid.
   const ScopeLists* stored_global(std::string_view family) const;
   const ScopeLists* stored_command(std::uint64_t scope_id) const;
@@ -89,14 +99,8 @@ class AccessState {
 
 template <class Entry, ScopeConverter<Entry> F>
 Result<ScopeHandle<Entry>> AccessState::global_scope(std::string_view family, F&& convert) const {
-  auto erased = scopes_.global(family, typeid(Entry), [&]() -> Result<ScopeCache::Erased> {
-    const ScopeLists* stored = stored_global(family);
-    if (stored == nullptr) return ScopeCache::Erased(empty_scope<Entry>());
-    Result<ScopeList<Entry>> converted = convert_scope<Entry>(*stored, convert);
-    if (!converted) return converted.error();
-    return ScopeCache::Erased(
-        std::make_shared<const ScopeList<Entry>>(std::move(converted).value()));
-  });
+  auto erased = scopes_.global(
+      family, typeid(Entry), [&] { return convert_shared<Entry>(stored_global(family), convert); });
   if (!erased) return erased.error();
   return std::static_pointer_cast<const ScopeList<Entry>>(*erased);
 }
@@ -108,14 +112,8 @@ Result<ScopeHandle<Entry>> AccessState::command_scope(const std::vector<AclEntry
   for (const AclEntry& entry : acl) {
     if (!entry.scope_id) continue;
     const std::uint64_t id = *entry.scope_id;
-    auto erased = scopes_.command(id, typeid(Entry), [&]() -> Result<ScopeCache::Erased> {
-      const ScopeLists* stored = stored_command(id);
-      if (stored == nullptr) return ScopeCache::Erased(empty_scope<Entry>());
-      Result<ScopeList<Entry>> converted = convert_scope<Entry>(*stored, convert);
-      if (!converted) return converted.error();
-      return ScopeCache::Erased(
-          std::make_shared<const ScopeList<Entry>>(std::move(converted).value()));
-    });
+    auto erased = scopes_.command(
+        id, typeid(Entry), [&] { return convert_shared<Entry>(stored_command(id), convert); });
     if (!erased) return erased.error();
     parts.push_back(std::static_pointer_cast<const ScopeList<Entry>>(*erased));
   }
