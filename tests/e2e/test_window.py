@@ -1,6 +1,7 @@
 """The window as the user sees it: title, content size, page load, closing and quitting, and the
 fatal stop of a build whose application address does not parse."""
 
+import time
 import unittest
 
 import harness
@@ -27,6 +28,9 @@ class Window(unittest.TestCase):
             self.assertIn("used a bytes payload", results["greet_bytes"]["error"])
             self.assertTrue(any(r["path"] == "/" and r["port"] == harness.APP_PORT
                                 for r in s.results.requests))
+            # The page reports before its first frame reaches the screen; give it a moment so
+            # the saved picture shows the page, not an empty web view.
+            time.sleep(1.5)
             self.assertTrue(app.screenshot("window").stat().st_size > 0)
         finally:
             app.kill()
