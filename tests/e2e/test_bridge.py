@@ -131,6 +131,21 @@ class Origins(unittest.TestCase):
             self.assertEqual(results[tag + "_greet"].get("value"), GREETING.format("far"))
             self.assertEqual(results[tag + "_fetch_exempt"].get("error"), "data not found")
 
+    def test_navigation_to_a_foreign_origin_loses_the_admission(self):
+        s = session()
+        app = s.launch("bridge_navigate.html")
+        try:
+            app.wait_window()
+            posted = s.results.wait_for(
+                lambda got: any(r.get("name") == "away_greet" for r in got), 30)
+        finally:
+            app.kill()
+        results = {r["name"]: r for r in posted}
+        self.assertEqual(results["home_version"].get("value"), "0.1.0")
+        self.assertEqual(results["away_origin"]["value"], harness.FOREIGN_ORIGIN)
+        self.assertEqual(results["away_version"].get("error"), refused("plugin:app|version"))
+        self.assertEqual(results["away_greet"].get("value"), GREETING.format("far"))
+
     def test_cross_origin_frame_has_no_bridge_and_cannot_forge_calls(self):
         s = session()
         results, app = s.run_page("bridge_iframe.html", keep=True)
