@@ -4,11 +4,21 @@
 
 #include <memory>
 
+#include "base/result.h"
 #include "bridge/family.h"
 #include "opening/shell_scope.h"
 #include "opening/system_opener.h"
 
 namespace lumex::opening {
+
+// Every opening command answers null on success, or its failure's text.
+inline void answer_done(bridge::Answer&& answer, const Result<void>& done) {
+  if (done) {
+    std::move(answer).resolve(nullptr);
+  } else {
+    std::move(answer).reject(done.error().message);
+  }
+}
 
 // open_url, open_path, reveal_item_in_dir.
 std::unique_ptr<bridge::Family> make_opener_family(std::shared_ptr<SystemOpener> opener,

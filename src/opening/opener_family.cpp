@@ -117,11 +117,7 @@ class OpenerFamily final : public bridge::Family {
                           : command == Command::OpenPath
                               ? open_path(*job, access, *opener, literal_dot)
                               : reveal_item_in_dir(*job, *opener);
-      if (done) {
-        std::move(job->answer).resolve(nullptr);
-      } else {
-        std::move(job->answer).reject(done.error().message);
-      }
+      answer_done(std::move(job->answer), done);
     });
     return true;
   }

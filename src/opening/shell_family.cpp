@@ -54,11 +54,7 @@ class ShellFamily final : public bridge::Family {
     auto job = std::make_shared<Job>(
         Job{std::move(call.command), std::move(call.payload), std::move(call.answer)});
     host.run_task([job, pattern = pattern_, opener = opener_] {
-      if (Result<void> done = shell_open(*job, *pattern, *opener); done) {
-        std::move(job->answer).resolve(nullptr);
-      } else {
-        std::move(job->answer).reject(done.error().message);
-      }
+      answer_done(std::move(job->answer), shell_open(*job, *pattern, *opener));
     });
     return true;
   }
