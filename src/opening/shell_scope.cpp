@@ -43,7 +43,13 @@ Result<ShellOpenPattern> ShellOpenPattern::from_settings(const Json& settings) {
     return compile(std::string(kDefaultOpenPattern));
   }
   if (open->is_boolean()) return none();
-  if (open->is_string()) return compile("^" + open->get<std::string>() + "$");
+  if (open->is_string()) {
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict for "literal" + std::string&&.
+    std::string anchored = "^";
+    anchored += open->get_ref<const std::string&>();
+    anchored += '$';
+    return compile(std::move(anchored));
+  }
   return Error{"shell plug-in setting \"open\" must be a boolean or a string"};
 }
 
