@@ -1,23 +1,33 @@
 // The engine floor: a bare WebKitGTK window (same size as lumex's) with nothing but a script
-// message handler answered through its reply — the fastest bare transport that can carry a
-// greeting. It loads the same benchmark page as lumex from the loopback server, so both are
+// message handler answered through its reply with a string — the fastest bare transport that can
+// carry a greeting. It loads the same benchmark page as lumex from the loopback server, so both are
 // measured by the same page and the same driver (bench/roundtrip). Runs until it is killed.
 // Usage: engine_floor [url]   (default http://127.0.0.1:47801/)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
 gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                  gpointer) {
-  // Read the message as lumex does (a JSON text), answer with a greeting-sized JSON value.
+  // Read the message as a JSON text and answer with a JSON text that the page parses: a string
+  // reply is the fastest bare round trip measured (an object reply makes the engine serialise
+  // it). The greeting echoes the name, as lumex's greet does.
   char* text = jsc_value_to_string(value);
-  std::string answer = std::string("{\"ok\":true,\"value\":\"Hello, bench! You've been greeted ") +
-                       "from Linux!\",\"n\":" + std::to_string(std::string(text).size()) + "}";
+  std::string_view message(text);
+  std::string name = "bench";
+  if (const auto at = message.find("\"name\":\""); at != std::string_view::npos) {
+    const auto start = at + 8;
+    name = std::string(message.substr(start, message.find('"', start) - start));
+  }
+  std::string answer = "{\"ok\":true,\"value\":\"Hello, ";
+  answer += name;
+  answer += "! You've been greeted from Linux!\"}";
   g_free(text);
-  JSCValue* result = jsc_value_new_from_json(jsc_value_get_context(value), answer.c_str());
+  JSCValue* result = jsc_value_new_string(jsc_value_get_context(value), answer.c_str());
   webkit_script_message_reply_return_value(reply, result);
   g_object_unref(result);
   return TRUE;
