@@ -1,5 +1,22 @@
-# Writes a C++ source holding the bytes of IN as a string_view named SYMBOL.
-file(READ "${IN}" _hex HEX)
+# Writes a C++ source holding the bytes of IN as a string_view named SYMBOL. With NAMES (a JSON
+# object of shared names), each token __LUMEX_NAME_<KEY>__ in IN is first replaced by the name
+# as a JSON string literal; a token with no such name stops the build.
+file(READ "${IN}" _text)
+if(DEFINED NAMES)
+  file(READ "${NAMES}" _names)
+  string(JSON _count LENGTH "${_names}")
+  math(EXPR _last "${_count} - 1")
+  foreach(_i RANGE ${_last})
+    string(JSON _key MEMBER "${_names}" ${_i})
+    string(JSON _value GET "${_names}" "${_key}")
+    string(REPLACE "__LUMEX_NAME_${_key}__" "\"${_value}\"" _text "${_text}")
+  endforeach()
+  string(REGEX MATCH "__LUMEX_NAME_[A-Z_]*__" _unknown "${_text}")
+  if(_unknown)
+    message(FATAL_ERROR "${IN}: no shared name for ${_unknown}")
+  endif()
+endif()
+string(HEX "${_text}" _hex)
 string(LENGTH "${_hex}" _len)
 math(EXPR _bytes "${_len} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," _chars "${_hex}")

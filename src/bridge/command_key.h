@@ -4,13 +4,15 @@
 
 #include <string_view>
 
+#include "bridge/page_names.h"
+
 namespace lumex::bridge {
 
 inline constexpr std::string_view kPlatformPrefix = "plugin:";
 // The channel-data fetch command: exempt from the access check.
-inline constexpr std::string_view kChannelFetchKey = "plugin:__LUMEX_CHANNEL__|fetch";
+inline constexpr std::string_view kChannelFetchKey = names::kChannelFetchKey;
 // The extra header that carries the channel data identifier of a fetch.
-inline constexpr std::string_view kChannelIdHeader = "Lumex-Channel-Id";
+inline constexpr std::string_view kChannelIdHeader = names::kChannelIdHeader;
 
 struct CommandKey {
   bool platform = false;

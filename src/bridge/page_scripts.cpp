@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "bridge/command_key.h"
 #include "bridge/transport.h"
 
 namespace lumex::embedded {
@@ -18,6 +17,9 @@ extern const std::string_view js_path_constants;
 extern const std::string_view js_event_internals;
 extern const std::string_view js_drag_region;
 extern const std::string_view js_print_override;
+extern const std::string_view js_global_api_core;
+extern const std::string_view js_opener_api;
+extern const std::string_view js_shell_api;
 }  // namespace lumex::embedded
 
 namespace lumex::bridge {
@@ -42,6 +44,11 @@ std::string render(std::string_view script, std::initializer_list<Slot> slots) {
 
 }  // namespace
 
+std::vector<std::string_view> global_api_scripts() {
+  namespace js = embedded;
+  return {js::js_global_api_core, js::js_opener_api, js::js_shell_api};
+}
+
 std::string wrap_plugin_script(std::string_view script) {
   std::string out = "(function () { ";
   out += script;
@@ -56,8 +63,7 @@ std::vector<std::string> page_scripts(const PageScriptSettings& settings) {
 
   scripts.emplace_back(js::js_bootstrap);
   scripts.push_back(render(js::js_transport, {{"__LUMEX_RENDER_INVOKE_KEY__", settings.invoke_key},
-                                              {"__LUMEX_RENDER_OS_NAME__", kOsName},
-                                              {"__LUMEX_RENDER_FETCH_KEY__", kChannelFetchKey}}));
+                                              {"__LUMEX_RENDER_OS_NAME__", kOsName}}));
   scripts.push_back(
       render(js::js_metadata, {{"__LUMEX_RENDER_WINDOW_LABEL__", settings.window_label},
                                {"__LUMEX_RENDER_WEBVIEW_LABEL__", settings.webview_label}}));

@@ -27,6 +27,10 @@ struct PageScriptSettings {
 
 std::vector<std::string> page_scripts(const PageScriptSettings& settings);
 
+// The global API scripts in injection order: the core API script (the global API object), then
+// the opener and shell API scripts, each of which adds its namespace only when that object exists.
+std::vector<std::string_view> global_api_scripts();
+
 // "(function () { " + script + " })();"
 std::string wrap_plugin_script(std::string_view script);
 

@@ -227,7 +227,9 @@ Json message_reply(const Reply& reply) {
 }
 
 std::string reply_script(std::uint32_t callback, std::uint32_t error, const Reply& reply) {
-  std::string script = "(function () { var b = window.__LUMEX_INTERNALS__; if (b) b.runCallback(";
+  std::string script = "(function () { var b = window.";
+  script += names::kBridgeGlobal;
+  script += "; if (b) b.runCallback(";
   script += std::to_string(reply.is_error ? error : callback);
   script += ", ";
   if (const Json* json = std::get_if<Json>(&reply.value)) {

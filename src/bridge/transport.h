@@ -25,20 +25,21 @@
 #include "base/result.h"
 #include "bridge/answer.h"
 #include "bridge/page_call.h"
+#include "bridge/page_names.h"
 
 namespace lumex::bridge {
 
 // Name of the script message handler that the back-end registers.
-inline constexpr std::string_view kMessageHandlerName = "lumex";
+inline constexpr std::string_view kMessageHandlerName = names::kMessageHandler;
 // Custom schemes the shell serves to its web views.
 inline constexpr std::string_view kBridgeScheme = "bridge";
 inline constexpr std::string_view kAssetScheme = "appres";
 
 // Header names of a scheme call (matched without regard to case) and of its answer.
-inline constexpr std::string_view kCallbackHeader = "Lumex-Callback";
-inline constexpr std::string_view kErrorHeader = "Lumex-Error";
-inline constexpr std::string_view kInvokeKeyHeader = "Lumex-Invoke-Key";
-inline constexpr std::string_view kResponseHeader = "Lumex-Response";
+inline constexpr std::string_view kCallbackHeader = names::kCallbackHeader;
+inline constexpr std::string_view kErrorHeader = names::kErrorHeader;
+inline constexpr std::string_view kInvokeKeyHeader = names::kInvokeKeyHeader;
+inline constexpr std::string_view kResponseHeader = names::kResponseHeader;
 
 struct SchemeRequest {
   std::string method;  // "POST", or "OPTIONS" for a preflight

@@ -14,12 +14,9 @@
 #include "config/context_creation.h"
 #include "lib/greet.h"
 #include "lib/setup.h"
+#include "bridge/page_scripts.h"
 #include "opening/plugins.h"
 #include "shell/builder.h"
-
-namespace lumex::embedded {
-extern const std::string_view js_global_api_core;
-}  // namespace lumex::embedded
 
 namespace lumex {
 
@@ -38,10 +35,7 @@ std::optional<AppContext> create_context_reporting() {
   try {
     auto context = create_context();
     if (context) {
-      // The core API script (global API object with its channel and event namespaces).
-      if (context->global_api_scripts) {
-        context->global_api_scripts->push_back(embedded::js_global_api_core);
-      }
+      if (context->global_api_scripts) *context->global_api_scripts = bridge::global_api_scripts();
       return std::move(*context);
     }
     write_fatal_report(context.error().message);

@@ -7,6 +7,7 @@
 #include "bridge/families/channel_data_family.h"
 #include "bridge/families/event_family.h"
 #include "bridge/invoke_key.h"
+#include "bridge/page_names.h"
 #include "bridge/page_scripts.h"
 #include "bridge/webview_port.h"
 #include "bridge/window_port.h"
@@ -15,7 +16,7 @@ namespace lumex::shell {
 
 namespace {
 
-constexpr std::string_view kCloseRequested = "native://close-requested";
+constexpr std::string_view kCloseRequested = names::kEventCloseRequested;
 
 std::string setup_failure(std::string_view detail) {
   return "Failed to setup app: " + std::string(detail);

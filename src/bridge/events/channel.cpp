@@ -84,7 +84,9 @@ std::string channel_inline_script(std::uint32_t callback, std::uint32_t index,
                                   std::string_view message_js) {
   std::string s;
   s.reserve(message_js.size() + 96);
-  s += "window.__LUMEX_INTERNALS__.runCallback(";
+  s += "window.";
+  s += names::kBridgeGlobal;
+  s += ".runCallback(";
   s += std::to_string(callback);
   s += ", { message: ";
   s += message_js;
@@ -100,7 +102,7 @@ std::string channel_fetch_script(std::uint32_t callback, std::uint32_t index,
   // skips it instead of holding every later message back.
   const std::string cb = std::to_string(callback);
   const std::string ix = std::to_string(index);
-  return "(function () { var b = window.__LUMEX_INTERNALS__; b.invoke('" +
+  return "(function () { var b = window." + std::string(names::kBridgeGlobal) + "; b.invoke('" +
          std::string(kChannelFetchKey) + "', null, { headers: { '" + std::string(kChannelIdHeader) +
          "': '" + std::to_string(data_id) + "' } }).then(function (response) { b.runCallback(" +
          cb + ", { message: response, index: " + ix +
@@ -110,7 +112,7 @@ std::string channel_fetch_script(std::uint32_t callback, std::uint32_t index,
 }
 
 std::string channel_end_script(std::uint32_t callback, std::uint32_t sent) {
-  return "window.__LUMEX_INTERNALS__.runCallback(" + std::to_string(callback) +
+  return "window." + std::string(names::kBridgeGlobal) + ".runCallback(" + std::to_string(callback) +
          ", { end: true, index: " + std::to_string(sent) + " });";
 }
 

@@ -11,16 +11,16 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "bridge/command_key.h"
 #include "bridge/page_call.h"
+#include "bridge/page_names.h"
 
 namespace lumex::bridge {
 
 class WebviewPort;
 
-inline constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
-inline constexpr std::string_view kChannelFamily = "__LUMEX_CHANNEL__";
-inline constexpr std::string_view kChannelFetchKey = "plugin:__LUMEX_CHANNEL__|fetch";
-inline constexpr std::string_view kChannelIdHeader = "Lumex-Channel-Id";
+inline constexpr std::string_view kChannelPrefix = names::kChannelPrefix;
+inline constexpr std::string_view kChannelFamily = names::kChannelFamily;
 
 // Largest message sent inline in the delivery script; larger ones go through the fetch command.
 inline constexpr std::size_t kMaxInlineJson = 8191;

@@ -10,6 +10,7 @@
 #include "bridge/args.h"
 #include "bridge/errors.h"
 #include "bridge/events/event_scripts.h"
+#include "bridge/page_names.h"
 #include "bridge/webview_port.h"
 
 namespace lumex::bridge {
@@ -223,7 +224,7 @@ bool EventHub::close_is_subscribed(std::string_view window_label) const {
   std::lock_guard guard(lock_);
   for (const WebviewListeners& w : page_) {
     if (w.webview.expired()) continue;
-    auto entry = w.by_event.find(std::string_view("native://close-requested"));
+    auto entry = w.by_event.find(names::kEventCloseRequested);
     if (entry == w.by_event.end()) continue;
     for (const PageListener& l : entry->second) {
       if ((l.target.kind == EventTarget::Kind::Window ||

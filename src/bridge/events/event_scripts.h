@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "bridge/events/event_hub.h"
+#include "bridge/page_names.h"
 
 namespace lumex::bridge {
 
 // Global names shared with the page scripts.
-inline constexpr std::string_view kListenersFunction =
-    "__internal_unstable_listeners_function_id__";
-inline constexpr std::string_view kListenersObject = "__internal_unstable_listeners_object_id__";
+inline constexpr std::string_view kListenersFunction = names::kListenersFunction;
+inline constexpr std::string_view kListenersObject = names::kListenersObject;
 
 // JSON text that never fails: invalid UTF-8 in strings is replaced.
 std::string json_text(const Json& value);

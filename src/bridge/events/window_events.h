@@ -10,25 +10,26 @@
 #include <vector>
 
 #include "bridge/events/event_hub.h"
+#include "bridge/page_names.h"
 #include "bridge/window_port.h"
 
 namespace lumex::bridge {
 
 namespace window_event {
-inline constexpr std::string_view kResized = "native://resize";
-inline constexpr std::string_view kMoved = "native://move";
-inline constexpr std::string_view kCloseRequested = "native://close-requested";
-inline constexpr std::string_view kDestroyed = "native://destroyed";
-inline constexpr std::string_view kFocus = "native://focus";
-inline constexpr std::string_view kBlur = "native://blur";
-inline constexpr std::string_view kScaleChange = "native://scale-change";
-inline constexpr std::string_view kThemeChanged = "native://theme-changed";
-inline constexpr std::string_view kDragEnter = "native://drag-enter";
-inline constexpr std::string_view kDragOver = "native://drag-over";
-inline constexpr std::string_view kDragDrop = "native://drag-drop";
-inline constexpr std::string_view kDragLeave = "native://drag-leave";
-inline constexpr std::string_view kWindowCreated = "native://window-created";
-inline constexpr std::string_view kWebviewCreated = "native://webview-created";
+inline constexpr std::string_view kResized = names::kEventResized;
+inline constexpr std::string_view kMoved = names::kEventMoved;
+inline constexpr std::string_view kCloseRequested = names::kEventCloseRequested;
+inline constexpr std::string_view kDestroyed = names::kEventDestroyed;
+inline constexpr std::string_view kFocus = names::kEventFocus;
+inline constexpr std::string_view kBlur = names::kEventBlur;
+inline constexpr std::string_view kScaleChange = names::kEventScaleChange;
+inline constexpr std::string_view kThemeChanged = names::kEventThemeChanged;
+inline constexpr std::string_view kDragEnter = names::kEventDragEnter;
+inline constexpr std::string_view kDragOver = names::kEventDragOver;
+inline constexpr std::string_view kDragDrop = names::kEventDragDrop;
+inline constexpr std::string_view kDragLeave = names::kEventDragLeave;
+inline constexpr std::string_view kWindowCreated = names::kEventWindowCreated;
+inline constexpr std::string_view kWebviewCreated = names::kEventWebviewCreated;
 }  // namespace window_event
 
 // Local file paths of a text/uri-list (comments and non-file addresses are left out).

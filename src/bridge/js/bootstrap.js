@@ -1,9 +1,11 @@
 // Marks the page as running inside the application and creates the bridge object.
-(function () {
-  if (!Object.prototype.hasOwnProperty.call(window, 'isLumex')) {
-    Object.defineProperty(window, 'isLumex', { value: true });
+(() => {
+  'use strict';
+  const own = (name) => Object.prototype.hasOwnProperty.call(window, name);
+  if (!own(__LUMEX_NAME_MARKER_GLOBAL__)) {
+    Object.defineProperty(window, __LUMEX_NAME_MARKER_GLOBAL__, { value: true });
   }
-  if (!Object.prototype.hasOwnProperty.call(window, '__LUMEX_INTERNALS__')) {
-    Object.defineProperty(window, '__LUMEX_INTERNALS__', { value: { plugins: {} } });
+  if (!own(__LUMEX_NAME_BRIDGE_GLOBAL__)) {
+    Object.defineProperty(window, __LUMEX_NAME_BRIDGE_GLOBAL__, { value: { plugins: {} } });
   }
 })();

@@ -1,6 +1,7 @@
 // Callbacks, invoke and convertFileSrc on the bridge object.
-(function () {
-  const internals = window.__LUMEX_INTERNALS__;
+(() => {
+  'use strict';
+  const internals = window[__LUMEX_NAME_BRIDGE_GLOBAL__];
   const callbacks = new Map();
   const randomValues = window.crypto.getRandomValues.bind(window.crypto);
   const warn = console.warn;

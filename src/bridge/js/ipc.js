@@ -1,9 +1,10 @@
 // The direct pattern: every call message goes straight to the transport.
-(function () {
-  const internals = window.__LUMEX_INTERNALS__;
-  Object.defineProperty(internals, 'ipc', {
+(() => {
+  'use strict';
+  const bridge = window[__LUMEX_NAME_BRIDGE_GLOBAL__];
+  Object.defineProperty(bridge, 'ipc', {
     value: Object.freeze(function ipc(message) {
-      internals.postMessage(message);
+      bridge.postMessage(message);
     }),
   });
 })();

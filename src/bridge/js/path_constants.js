@@ -1,1 +1,5 @@
-window.__LUMEX_INTERNALS__.plugins.path = { sep: '/', delimiter: ':' };
+// The path family's constants, published on the bridge object.
+(() => {
+  'use strict';
+  window[__LUMEX_NAME_BRIDGE_GLOBAL__].plugins.path = { sep: '/', delimiter: ':' };
+})();

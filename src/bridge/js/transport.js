@@ -1,16 +1,17 @@
-// Sends page calls to the native side. JSON calls go as one message on the "lumex" message
+// Sends page calls to the native side. JSON calls go as one message on the script message
 // channel, whose reply settles them; raw-byte payloads go as a POST to the bridge scheme, which
 // carries bytes as they are. If the scheme fails at the network level (a content policy, a
 // blocked scheme), this page switches to the message channel for good.
 (function () {
-  const internals = window.__LUMEX_INTERNALS__;
+  'use strict';
+  const internals = window[__LUMEX_NAME_BRIDGE_GLOBAL__];
   const invokeKey = __LUMEX_RENDER_INVOKE_KEY__;
   // The system this page runs on; the bridge scheme is addressed as bridge://localhost/ on it.
   const osName = __LUMEX_RENDER_OS_NAME__;
   const schemeBase = `bridge://localhost/`;
   // Channel data can be large raw bytes: fetched through the scheme so they arrive unencoded.
-  const fetchChannelDataCommand = __LUMEX_RENDER_FETCH_KEY__;
-  const toIpcKey = '__LUMEX_TO_IPC_KEY__';
+  const fetchChannelDataCommand = __LUMEX_NAME_CHANNEL_FETCH_KEY__;
+  const toIpcKey = __LUMEX_NAME_TO_IPC_KEY__;
 
   // Captured before any page script runs, so a page cannot intercept calls (and the key) by
   // replacing these globals later.
@@ -20,7 +21,7 @@
   const HeadersClass = window.Headers;
   const warn = console.warn;
   const handlers = window.webkit && window.webkit.messageHandlers;
-  const handler = handlers && handlers.lumex;
+  const handler = handlers && handlers[__LUMEX_NAME_MESSAGE_HANDLER__];
   const post = handler && handler.postMessage;
 
   let schemeBlocked = false;
@@ -97,13 +98,13 @@
     const headers = new HeadersClass(headerPairs(message.options && message.options.headers));
     const raw = isRawPayload(message.payload);
     headers.set('Content-Type', raw ? 'application/octet-stream' : 'application/json');
-    headers.set('Lumex-Callback', String(message.callback));
-    headers.set('Lumex-Error', String(message.error));
-    headers.set('Lumex-Invoke-Key', invokeKey);
+    headers.set(__LUMEX_NAME_CALLBACK_HEADER__, String(message.callback));
+    headers.set(__LUMEX_NAME_ERROR_HEADER__, String(message.error));
+    headers.set(__LUMEX_NAME_INVOKE_KEY_HEADER__, invokeKey);
     const body = raw ? byteView(message.payload) : stringify(message.payload, replacer);
     apply(nativeFetch, window, [schemeBase + encodeURIComponent(message.cmd),
       { method: 'POST', body, headers }]).then((response) => {
-      const kind = response.headers.get('Lumex-Response');
+      const kind = response.headers.get(__LUMEX_NAME_RESPONSE_HEADER__);
       if (kind !== 'ok' && kind !== 'error') {
         // 403: a dropped call, which never settles; anything else is a malformed request.
         if (response.status !== 403) response.text().then((text) => settle(message, false, text));

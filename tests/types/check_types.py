@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""Checks types/lumex.d.ts with the TypeScript compiler: the sample page must compile cleanly, and
+in the wrong-calls page exactly the lines marked "expect-error" must be reported.
+
+Usage: check_types.py <tsc> (sample|wrong)"""
+
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+FLAGS = ["--noEmit", "--strict", "--target", "es2022", "--lib", "es2022,dom"]
+
+
+def compile_page(tsc, page):
+    run = subprocess.run([tsc, *FLAGS, str(HERE / page)], capture_output=True, text=True)
+    return run.returncode, run.stdout + run.stderr
+
+
+def main():
+    tsc, which = sys.argv[1], sys.argv[2]
+    if which == "sample":
+        code, output = compile_page(tsc, "sample.ts")
+        if code != 0:
+            sys.exit(f"sample.ts does not compile:\n{output}")
+        print("sample.ts compiles")
+        return
+    page = "wrong_calls.ts"
+    lines = (HERE / page).read_text().splitlines()
+    expected = {n for n, line in enumerate(lines, 1) if "// expect-error" in line}
+    code, output = compile_page(tsc, page)
+    reported = {int(m.group(1)) for m in re.finditer(re.escape(page) + r"\((\d+),\d+\): error", output)}
+    if code == 0 or reported != expected:
+        sys.exit(f"expected errors on lines {sorted(expected)}, got {sorted(reported)}:\n{output}")
+    print(f"{page}: the {len(expected)} wrong calls are rejected")
+
+
+if __name__ == "__main__":
+    main()

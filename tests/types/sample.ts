@@ -1,0 +1,106 @@
+// A typed page that uses every namespace of the global API object; it must compile against
+// types/lumex.d.ts.
+/// <reference path="../../types/lumex.d.ts" />
+
+async function everyNamespace(): Promise<void> {
+  const bridge = window.__LUMEX_INTERNALS__;
+  const label: string = bridge.metadata.currentWindow.label;
+  const raw: string = await bridge.invoke<string>('greet', { name: 'World' });
+
+  const { app, core, dpi, event, image, menu, mocks, path, tray, webview, webviewWindow, opener,
+    shell } = window.__LUMEX__;
+  const win = window.__LUMEX__.window;
+
+  const name: string = await app.getName();
+  const bundle: Lumex.BundleTypeName = await app.getBundleType();
+  if (bundle === app.BundleType.Deb) await app.show();
+  await app.setTheme('dark');
+  const listener: Lumex.PluginListener = await app.onBackButtonPress(({ canGoBack }) => canGoBack);
+  await listener.unregister();
+
+  const greeting = await core.invoke<string>('greet', { name }, { headers: { 'X-A': '1' } });
+  const channel = new core.Channel<number>((n) => n.toFixed());
+  await core.invoke('some_command', { onEvent: channel });
+  const id: number = core.transformCallback(() => {}, true);
+  const hosted: boolean = core.isHosted();
+  const url: string = core.convertFileSrc('/tmp/a b');
+  await core.checkPermissions('app');
+  const key: string = core.SERIALIZE_TO_IPC_FN;
+
+  const size = new dpi.LogicalSize(400, 300).toPhysical(2);
+  const position = new dpi.Position(new dpi.PhysicalPosition({ x: 1, y: 2 }));
+  const logical: Lumex.LogicalPosition = position.toLogical(2);
+
+  const stop = await event.listen<string>('heartbeat', (e) => e.payload.toUpperCase());
+  await stop();
+  await event.once('native://resize', () => {}, { target: 'main' });
+  await event.emit('my-event', { any: 'json' });
+  await event.emitTo({ kind: 'Window', label: 'main' }, event.NativeEvent.WINDOW_MOVED, null);
+
+  const picture = await image.Image.new(new Uint8Array(4), 1, 1);
+  const pixels: Uint8Array = await picture.rgba();
+  const { width } = await picture.size();
+  await picture.close();
+
+  const item = await menu.MenuItem.new({ text: 'Open', action: (itemId) => itemId.length });
+  const check = await menu.CheckMenuItem.new({ text: 'Check', checked: true });
+  const submenu = await menu.Submenu.new({ text: 'File', items: [item, { text: 'Inline' }] });
+  const bar = await menu.Menu.new({ items: [submenu, check] });
+  await bar.append(await menu.PredefinedMenuItem.new({ item: 'Separator' }));
+  await bar.popup(new dpi.LogicalPosition(10, 10), win.getCurrentWindow());
+  const items: Lumex.AnyMenuItem[] = await bar.items();
+  await (await menu.IconMenuItem.new({ text: 'Icon', nativeIcon: menu.NativeIcon.Folder })).setIcon(picture);
+  await bar.setAsWindowMenu('main');
+
+  const data: string = await path.appDataDir();
+  const joined: string = await path.join(data, 'a', 'b');
+  const separator: string = path.sep() + path.delimiter();
+  await path.basename('/a/b.txt', '.txt');
+  const absolute: boolean = await path.isAbsolute(joined);
+
+  const icon = await tray.TrayIcon.new({ tooltip: 'lumex', menu: bar });
+  await icon.setVisible(false);
+
+  const current = win.getCurrentWindow();
+  const inner: Lumex.PhysicalSize = await current.innerSize();
+  await current.setSize(new dpi.LogicalSize(800, 600));
+  await current.onCloseRequested((request) => request.preventDefault());
+  await current.onDragDropEvent((e) => (e.payload.type === 'drop' ? e.payload.paths : []));
+  await current.onFocusChanged(({ payload: focused }) => !focused);
+  const other = new win.Window('other', { title: 'Other' });
+  await other.once('native://error', (e) => e.payload);
+  const monitor = await win.currentMonitor();
+  if (monitor) monitor.workArea.size.toLogical(monitor.scaleFactor);
+  await current.requestUserAttention(win.UserAttentionType.Critical);
+
+  const view = webview.getCurrentWebview();
+  const where: Lumex.PhysicalPosition = await view.position();
+  const views: Lumex.Webview[] = await webview.getAllWebviews();
+  const both = webviewWindow.getCurrentWebviewWindow();
+  await both.setTitle('both');
+  await both.setZoom(1.5);
+
+  try {
+    mocks.mockIPC((cmd, args) => ({ cmd, args }));
+  } catch (error) {
+    console.log(error instanceof TypeError);
+  }
+
+  await opener.openUrl('https://example.invalid/');
+  await opener.revealItemInDir(['/tmp/a', '/tmp/b']);
+
+  await shell.open('https://example.invalid/');
+  const command = shell.Command.create('ls', ['-l'], { cwd: '/' });
+  command.on('close', ({ code }) => code);
+  command.stdout.on('data', (line) => line.trim());
+  const child: Lumex.Child = await command.spawn();
+  await child.write('input');
+  const output: Lumex.ChildProcess = await command.execute();
+  const emitter = new shell.EventEmitter<{ ping: (n: number) => void }>();
+  const heard: boolean = emitter.prependOnceListener('ping', (n) => n).emit('ping', 1);
+
+  console.log(label, raw, greeting, id, hosted, url, key, size, logical, pixels, width, items,
+    separator, absolute, inner, where, views, output, heard);
+}
+
+void everyNamespace();

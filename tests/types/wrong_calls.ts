@@ -1,0 +1,18 @@
+// Wrong calls a page author might write: each line marked "expect-error" must be rejected by the
+// compiler against types/lumex.d.ts, and no other line.
+/// <reference path="../../types/lumex.d.ts" />
+
+async function wrongCalls(): Promise<void> {
+  const api = window.__LUMEX__;
+  await api.app.getNme(); // expect-error: no such function
+  await api.event.listen('heartbeat'); // expect-error: the handler is missing
+  await api.path.join(['a', 'b']); // expect-error: join takes texts, not a list
+  const title: number = await api.window.getCurrentWindow().title(); // expect-error: title is text
+  await api.opener.revealItemInDir(42); // expect-error: a path or a list of paths
+  new api.image.Image(3); // expect-error: images come from Image.new/fromBytes/fromPath
+  api.core.Channel = class {}; // expect-error: namespaces are read-only
+  await api.event.emitTo({ kind: 'Window' }, 'e'); // expect-error: a Window target needs a label
+  console.log(title);
+}
+
+void wrongCalls();

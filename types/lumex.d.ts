@@ -1,0 +1,759 @@
+// Type declarations for pages shown in lumex: the bridge object `window.__LUMEX_INTERNALS__`,
+// the global API object `window.__LUMEX__` and the marker flag `window.isLumex`.
+//
+// Use: copy this file into the page's sources (or reference it with
+// `/// <reference path="lumex.d.ts" />`); every name below is then typed on `window`.
+// docs/page-authors.md describes what each function sends and answers.
+
+export {};
+
+declare global {
+  interface Window {
+    /** True inside lumex. */
+    readonly isLumex?: true;
+    /** The bridge object; its members are fixed. */
+    readonly __LUMEX_INTERNALS__: Lumex.Bridge;
+    /** The global API object. */
+    readonly __LUMEX__: Lumex.GlobalApi;
+  }
+
+  namespace Lumex {
+    /** Any JSON value. */
+    type Json = string | number | boolean | null | Json[] | { [member: string]: Json };
+    /** Arguments of a command: an object of named members, or raw bytes. */
+    type InvokeArgs = Record<string, unknown> | number[] | ArrayBuffer | ArrayBufferView;
+    interface InvokeOptions {
+      headers?: Headers | Record<string, string> | Array<[string, string]>;
+    }
+    type Unlisten = () => Promise<void>;
+
+    // ---- the bridge object ----
+
+    interface Bridge {
+      readonly plugins: { path?: { sep: string; delimiter: string }; [family: string]: unknown };
+      readonly metadata: {
+        readonly currentWindow: { readonly label: string };
+        readonly currentWebview: { readonly label: string };
+      };
+      readonly __LUMEX_PATTERN__: { readonly pattern: 'brownfield' };
+      invoke<T = unknown>(cmd: string, args?: InvokeArgs, options?: InvokeOptions): Promise<T>;
+      transformCallback<T = any>(callback?: (response: T) => void, once?: boolean): number;
+      runCallback(id: number, data: unknown): void;
+      unregisterCallback(id: number): void;
+      readonly callbacks: Map<number, (data: unknown) => void>;
+      convertFileSrc(filePath: string, protocol?: string): string;
+      ipc(message: unknown): void;
+      postMessage(message: unknown): void;
+    }
+
+    // ---- core ----
+
+    class Channel<T = unknown> {
+      constructor(onmessage?: (response: T) => void);
+      readonly id: number;
+      onmessage: (response: T) => void;
+      toJSON(): string;
+    }
+    class Resource {
+      constructor(rid: number);
+      readonly rid: number;
+      close(): Promise<void>;
+    }
+    class PluginListener {
+      constructor(plugin: string, event: string, channelId: number);
+      plugin: string;
+      event: string;
+      channelId: number;
+      unregister(): Promise<void>;
+    }
+    interface CoreApi {
+      invoke<T = unknown>(cmd: string, args?: InvokeArgs, options?: InvokeOptions): Promise<T>;
+      transformCallback<T = any>(callback?: (response: T) => void, once?: boolean): number;
+      convertFileSrc(filePath: string, protocol?: string): string;
+      isHosted(): boolean;
+      Channel: typeof Channel;
+      Resource: typeof Resource;
+      PluginListener: typeof PluginListener;
+      addPluginListener<T>(plugin: string, event: string, handler: (payload: T) => void):
+        Promise<PluginListener>;
+      checkPermissions<T = unknown>(plugin: string): Promise<T>;
+      requestPermissions<T = unknown>(plugin: string): Promise<T>;
+      readonly SERIALIZE_TO_IPC_FN: '__LUMEX_TO_IPC_KEY__';
+    }
+
+    // ---- event ----
+
+    type EventTarget =
+      | { kind: 'Any' }
+      | { kind: 'App' }
+      | { kind: 'AnyLabel' | 'Window' | 'Webview' | 'WebviewWindow'; label: string };
+    interface Event<T> {
+      event: string;
+      id: number;
+      payload: T;
+    }
+    type EventCallback<T> = (event: Event<T>) => void;
+    interface ListenOptions {
+      target?: string | EventTarget;
+    }
+    interface NativeEventNames {
+      readonly WINDOW_RESIZED: 'native://resize';
+      readonly WINDOW_MOVED: 'native://move';
+      readonly WINDOW_CLOSE_REQUESTED: 'native://close-requested';
+      readonly WINDOW_DESTROYED: 'native://destroyed';
+      readonly WINDOW_FOCUS: 'native://focus';
+      readonly WINDOW_BLUR: 'native://blur';
+      readonly WINDOW_SCALE_FACTOR_CHANGED: 'native://scale-change';
+      readonly WINDOW_THEME_CHANGED: 'native://theme-changed';
+      readonly WINDOW_CREATED: 'native://window-created';
+      readonly WEBVIEW_CREATED: 'native://webview-created';
+      readonly DRAG_ENTER: 'native://drag-enter';
+      readonly DRAG_OVER: 'native://drag-over';
+      readonly DRAG_DROP: 'native://drag-drop';
+      readonly DRAG_LEAVE: 'native://drag-leave';
+    }
+    interface EventApi {
+      listen<T = unknown>(event: string, handler: EventCallback<T>, options?: ListenOptions):
+        Promise<Unlisten>;
+      once<T = unknown>(event: string, handler: EventCallback<T>, options?: ListenOptions):
+        Promise<Unlisten>;
+      emit(event: string, payload?: unknown): Promise<void>;
+      emitTo(target: string | EventTarget, event: string, payload?: unknown): Promise<void>;
+      readonly NativeEvent: NativeEventNames;
+    }
+
+    // ---- dpi ----
+
+    class LogicalSize {
+      constructor(width: number, height: number);
+      constructor(size: { width: number; height: number } | { Logical: { width: number; height: number } });
+      readonly type: 'Logical';
+      width: number;
+      height: number;
+      toLogical(): LogicalSize;
+      toPhysical(scaleFactor: number): PhysicalSize;
+      toJSON(): { width: number; height: number };
+    }
+    class PhysicalSize {
+      constructor(width: number, height: number);
+      constructor(size: { width: number; height: number } | { Physical: { width: number; height: number } });
+      readonly type: 'Physical';
+      width: number;
+      height: number;
+      toLogical(scaleFactor: number): LogicalSize;
+      toPhysical(): PhysicalSize;
+      toJSON(): { width: number; height: number };
+    }
+    class LogicalPosition {
+      constructor(x: number, y: number);
+      constructor(position: { x: number; y: number } | { Logical: { x: number; y: number } });
+      readonly type: 'Logical';
+      x: number;
+      y: number;
+      toLogical(): LogicalPosition;
+      toPhysical(scaleFactor: number): PhysicalPosition;
+      toJSON(): { x: number; y: number };
+    }
+    class PhysicalPosition {
+      constructor(x: number, y: number);
+      constructor(position: { x: number; y: number } | { Physical: { x: number; y: number } });
+      readonly type: 'Physical';
+      x: number;
+      y: number;
+      toLogical(scaleFactor: number): LogicalPosition;
+      toPhysical(): PhysicalPosition;
+      toJSON(): { x: number; y: number };
+    }
+    class Size {
+      constructor(size: LogicalSize | PhysicalSize);
+      size: LogicalSize | PhysicalSize;
+      toLogical(scaleFactor: number): LogicalSize;
+      toPhysical(scaleFactor: number): PhysicalSize;
+      toJSON(): { Logical: { width: number; height: number } } | { Physical: { width: number; height: number } };
+    }
+    class Position {
+      constructor(position: LogicalPosition | PhysicalPosition);
+      position: LogicalPosition | PhysicalPosition;
+      toLogical(scaleFactor: number): LogicalPosition;
+      toPhysical(scaleFactor: number): PhysicalPosition;
+      toJSON(): { Logical: { x: number; y: number } } | { Physical: { x: number; y: number } };
+    }
+    interface DpiApi {
+      LogicalSize: typeof LogicalSize;
+      PhysicalSize: typeof PhysicalSize;
+      LogicalPosition: typeof LogicalPosition;
+      PhysicalPosition: typeof PhysicalPosition;
+      Size: typeof Size;
+      Position: typeof Position;
+    }
+    type AnySize = LogicalSize | PhysicalSize | Size;
+    type AnyPosition = LogicalPosition | PhysicalPosition | Position;
+
+    // ---- image ----
+
+    /** An image argument: an Image, a path, raw RGBA bytes or (where allowed) null. */
+    type ImageSource = Image | string | Uint8Array | ArrayBuffer | number[];
+    class Image extends Resource {
+      private constructor(rid: number);
+      static new(rgba: Uint8Array | ArrayBuffer | number[], width: number, height: number): Promise<Image>;
+      static fromBytes(bytes: Uint8Array | ArrayBuffer | number[]): Promise<Image>;
+      static fromPath(path: string): Promise<Image>;
+      rgba(): Promise<Uint8Array>;
+      size(): Promise<{ width: number; height: number }>;
+    }
+    interface ImageApi {
+      Image: typeof Image;
+      transformImage(image: ImageSource | null | undefined): number | string | Uint8Array | ArrayBuffer | number[] | null;
+    }
+
+    // ---- menu ----
+
+    type MenuKind = 'Menu' | 'MenuItem' | 'Predefined' | 'Submenu' | 'Check' | 'Icon';
+    type NativeIconName =
+      | 'Add' | 'Advanced' | 'Bluetooth' | 'Bookmarks' | 'Caution' | 'ColorPanel' | 'ColumnView'
+      | 'Computer' | 'EnterFullScreen' | 'Everyone' | 'ExitFullScreen' | 'FlowView' | 'Folder'
+      | 'FolderBurnable' | 'FolderSmart' | 'FollowLinkFreestanding' | 'FontPanel' | 'GoLeft'
+      | 'GoRight' | 'Home' | 'IconView' | 'Info' | 'InvalidDataFreestanding'
+      | 'LeftFacingTriangle' | 'ListView' | 'LockLocked' | 'LockUnlocked' | 'MenuMixedState'
+      | 'MenuOnState' | 'MultipleDocuments' | 'Network' | 'Path' | 'PreferencesGeneral'
+      | 'QuickLook' | 'RefreshFreestanding' | 'Refresh' | 'Remove' | 'RevealFreestanding'
+      | 'RightFacingTriangle' | 'Share' | 'Slideshow' | 'SmartBadge' | 'StatusAvailable'
+      | 'StatusNone' | 'StatusPartiallyAvailable' | 'StatusUnavailable'
+      | 'StopProgressFreestanding' | 'StopProgress' | 'TrashEmpty' | 'TrashFull' | 'User'
+      | 'UserAccounts' | 'UserGroup' | 'UserGuest';
+    interface MenuItemOptions {
+      id?: string;
+      text: string;
+      enabled?: boolean;
+      accelerator?: string;
+      action?: (id: string) => void;
+    }
+    interface CheckMenuItemOptions extends MenuItemOptions {
+      checked?: boolean;
+    }
+    interface IconMenuItemOptions extends MenuItemOptions {
+      icon?: ImageSource | null;
+      nativeIcon?: NativeIconName;
+    }
+    interface PredefinedMenuItemOptions {
+      text?: string;
+      item: string | { About: Record<string, unknown> | null };
+    }
+    type MenuItemLike =
+      | MenuItem | CheckMenuItem | IconMenuItem | PredefinedMenuItem | Submenu
+      | MenuItemOptions | CheckMenuItemOptions | IconMenuItemOptions | PredefinedMenuItemOptions
+      | SubmenuOptions;
+    interface SubmenuOptions {
+      id?: string;
+      text: string;
+      enabled?: boolean;
+      icon?: ImageSource | null;
+      items?: MenuItemLike[];
+    }
+    interface MenuOptions {
+      id?: string;
+      items?: MenuItemLike[];
+    }
+    type AnyMenuItem = MenuItem | CheckMenuItem | IconMenuItem | PredefinedMenuItem | Submenu;
+    class MenuItemBase extends Resource {
+      protected constructor(rid: number, id: string, kind: MenuKind);
+      readonly id: string;
+      readonly kind: MenuKind;
+    }
+    class MenuItem extends MenuItemBase {
+      private constructor(rid: number, id: string);
+      static new(options: MenuItemOptions): Promise<MenuItem>;
+      text(): Promise<string>;
+      setText(text: string): Promise<void>;
+      isEnabled(): Promise<boolean>;
+      setEnabled(enabled: boolean): Promise<void>;
+      setAccelerator(accelerator: string | null): Promise<void>;
+    }
+    class CheckMenuItem extends MenuItemBase {
+      private constructor(rid: number, id: string);
+      static new(options: CheckMenuItemOptions): Promise<CheckMenuItem>;
+      text(): Promise<string>;
+      setText(text: string): Promise<void>;
+      isEnabled(): Promise<boolean>;
+      setEnabled(enabled: boolean): Promise<void>;
+      setAccelerator(accelerator: string | null): Promise<void>;
+      isChecked(): Promise<boolean>;
+      setChecked(checked: boolean): Promise<void>;
+    }
+    class IconMenuItem extends MenuItemBase {
+      private constructor(rid: number, id: string);
+      static new(options: IconMenuItemOptions): Promise<IconMenuItem>;
+      text(): Promise<string>;
+      setText(text: string): Promise<void>;
+      isEnabled(): Promise<boolean>;
+      setEnabled(enabled: boolean): Promise<void>;
+      setAccelerator(accelerator: string | null): Promise<void>;
+      setIcon(icon: ImageSource | null): Promise<void>;
+    }
+    class PredefinedMenuItem extends MenuItemBase {
+      private constructor(rid: number, id: string);
+      static new(options: PredefinedMenuItemOptions): Promise<PredefinedMenuItem>;
+      text(): Promise<string>;
+      setText(text: string): Promise<void>;
+    }
+    interface MenuContainer {
+      append(items: MenuItemLike | MenuItemLike[]): Promise<void>;
+      prepend(items: MenuItemLike | MenuItemLike[]): Promise<void>;
+      insert(items: MenuItemLike | MenuItemLike[], position: number): Promise<void>;
+      remove(item: AnyMenuItem): Promise<void>;
+      removeAt(position: number): Promise<AnyMenuItem | null>;
+      items(): Promise<AnyMenuItem[]>;
+      get(id: string): Promise<AnyMenuItem | null>;
+      popup(at?: AnyPosition | null, window?: Window | string | null): Promise<void>;
+    }
+    class Submenu extends MenuItemBase {
+      private constructor(rid: number, id: string);
+      static new(options: SubmenuOptions): Promise<Submenu>;
+      text(): Promise<string>;
+      setText(text: string): Promise<void>;
+      isEnabled(): Promise<boolean>;
+      setEnabled(enabled: boolean): Promise<void>;
+      setIcon(icon: ImageSource | null): Promise<void>;
+      setAsWindowsMenuForNSApp(): Promise<void>;
+      setAsHelpMenuForNSApp(): Promise<void>;
+    }
+    interface Submenu extends MenuContainer {}
+    class Menu extends MenuItemBase {
+      private constructor(rid: number, id: string);
+      static new(options?: MenuOptions): Promise<Menu>;
+      static default(): Promise<Menu>;
+      setAsAppMenu(): Promise<Menu | null>;
+      setAsWindowMenu(window?: Window | string | null): Promise<Menu | null>;
+    }
+    interface Menu extends MenuContainer {}
+    interface MenuApi {
+      Menu: typeof Menu;
+      Submenu: typeof Submenu;
+      MenuItem: typeof MenuItem;
+      CheckMenuItem: typeof CheckMenuItem;
+      IconMenuItem: typeof IconMenuItem;
+      PredefinedMenuItem: typeof PredefinedMenuItem;
+      readonly NativeIcon: { readonly [name in NativeIconName]: name };
+      itemFromKind(answer: [number, string, MenuKind]): AnyMenuItem | Menu;
+      itemFromKind(answer: null): null;
+    }
+
+    // ---- app ----
+
+    type BundleTypeName = 'deb' | 'rpm' | 'appimage' | 'msi' | 'nsis' | 'app' | 'dmg';
+    type Theme = 'light' | 'dark';
+    interface AppApi {
+      getName(): Promise<string>;
+      getVersion(): Promise<string>;
+      getShellVersion(): Promise<string>;
+      getIdentifier(): Promise<string>;
+      getBundleType(): Promise<BundleTypeName>;
+      readonly BundleType: {
+        readonly Deb: 'deb'; readonly Rpm: 'rpm'; readonly AppImage: 'appimage';
+        readonly Msi: 'msi'; readonly Nsis: 'nsis'; readonly App: 'app'; readonly Dmg: 'dmg';
+      };
+      show(): Promise<void>;
+      hide(): Promise<void>;
+      setTheme(theme?: Theme | null): Promise<void>;
+      setDockVisibility(visible: boolean): Promise<void>;
+      defaultWindowIcon(): Promise<Image>;
+      fetchDataStoreIdentifiers(): Promise<number[][]>;
+      removeDataStore(uuid: number[]): Promise<void>;
+      onBackButtonPress(handler: (payload: { canGoBack: boolean }) => void): Promise<PluginListener>;
+    }
+
+    // ---- path ----
+
+    interface BaseDirectoryNumbers {
+      readonly Audio: 1; readonly Cache: 2; readonly Config: 3; readonly Data: 4;
+      readonly LocalData: 5; readonly Document: 6; readonly Download: 7; readonly Picture: 8;
+      readonly Public: 9; readonly Video: 10; readonly Resource: 11; readonly Temp: 12;
+      readonly AppConfig: 13; readonly AppData: 14; readonly AppLocalData: 15;
+      readonly AppCache: 16; readonly AppLog: 17; readonly Desktop: 18; readonly Executable: 19;
+      readonly Font: 20; readonly Home: 21; readonly Runtime: 22; readonly Template: 23;
+    }
+    interface PathApi {
+      readonly BaseDirectory: BaseDirectoryNumbers;
+      audioDir(): Promise<string>;
+      cacheDir(): Promise<string>;
+      configDir(): Promise<string>;
+      dataDir(): Promise<string>;
+      localDataDir(): Promise<string>;
+      documentDir(): Promise<string>;
+      downloadDir(): Promise<string>;
+      pictureDir(): Promise<string>;
+      publicDir(): Promise<string>;
+      videoDir(): Promise<string>;
+      resourceDir(): Promise<string>;
+      tempDir(): Promise<string>;
+      appConfigDir(): Promise<string>;
+      appDataDir(): Promise<string>;
+      appLocalDataDir(): Promise<string>;
+      appCacheDir(): Promise<string>;
+      appLogDir(): Promise<string>;
+      desktopDir(): Promise<string>;
+      executableDir(): Promise<string>;
+      fontDir(): Promise<string>;
+      homeDir(): Promise<string>;
+      runtimeDir(): Promise<string>;
+      templateDir(): Promise<string>;
+      resolveResource(resourcePath: string): Promise<string>;
+      join(...paths: string[]): Promise<string>;
+      normalize(path: string): Promise<string>;
+      resolve(...paths: string[]): Promise<string>;
+      dirname(path: string): Promise<string>;
+      basename(path: string, ext?: string): Promise<string>;
+      extname(path: string): Promise<string>;
+      isAbsolute(path: string): Promise<boolean>;
+      /** "/" (read from the bridge object). */
+      sep(): string;
+      /** ":" (read from the bridge object). */
+      delimiter(): string;
+    }
+
+    // ---- tray ----
+
+    interface TrayIconOptions {
+      id?: string;
+      icon?: ImageSource;
+      menu?: Menu | Submenu;
+      tooltip?: string;
+      title?: string;
+      tempDirPath?: string;
+      iconAsTemplate?: boolean;
+      showMenuOnLeftClick?: boolean;
+      action?: (event: unknown) => void;
+    }
+    class TrayIcon extends Resource {
+      private constructor(rid: number, id: string);
+      readonly id: string;
+      static new(options?: TrayIconOptions): Promise<TrayIcon>;
+      static getById(id: string): Promise<TrayIcon | null>;
+      static removeById(id: string): Promise<void>;
+      setIcon(icon: ImageSource | null): Promise<void>;
+      setMenu(menu: Menu | Submenu | null): Promise<void>;
+      setTooltip(tooltip: string | null): Promise<void>;
+      setTitle(title: string | null): Promise<void>;
+      setVisible(visible: boolean): Promise<void>;
+      setTempDirPath(path: string | null): Promise<void>;
+      setIconAsTemplate(asTemplate: boolean): Promise<void>;
+      setShowMenuOnLeftClick(onLeft: boolean): Promise<void>;
+    }
+    interface TrayApi {
+      TrayIcon: typeof TrayIcon;
+    }
+
+    // ---- window, webview, webviewWindow ----
+
+    interface Monitor {
+      name: string | null;
+      scaleFactor: number;
+      position: PhysicalPosition;
+      size: PhysicalSize;
+      workArea: { position: PhysicalPosition; size: PhysicalSize };
+    }
+    class CloseRequestedEvent {
+      constructor(event: Event<null>);
+      event: string;
+      id: number;
+      preventDefault(): void;
+      isPreventDefault(): boolean;
+    }
+    type DragDropEvent =
+      | { type: 'enter'; paths: string[]; position: PhysicalPosition }
+      | { type: 'over'; position: PhysicalPosition }
+      | { type: 'drop'; paths: string[]; position: PhysicalPosition }
+      | { type: 'leave' };
+    /** Page-local events of a Window, Webview or WebviewWindow object. */
+    type LocalEventName = 'native://created' | 'native://error';
+    interface TargetedEvents {
+      listen<T = unknown>(event: string, handler: EventCallback<T>): Promise<() => unknown>;
+      once<T = unknown>(event: string, handler: EventCallback<T>): Promise<() => unknown>;
+      emit(event: string, payload?: unknown): Promise<void>;
+      emitTo(target: string | EventTarget, event: string, payload?: unknown): Promise<void>;
+      onDragDropEvent(handler: EventCallback<DragDropEvent>): Promise<Unlisten>;
+    }
+    type UserAttention = 1 | 2;
+    type ProgressBarState = 'none' | 'normal' | 'indeterminate' | 'paused' | 'error';
+    interface ProgressBarStatusOptions {
+      status?: ProgressBarState;
+      progress?: number;
+    }
+    type Color = [number, number, number] | [number, number, number, number] | string;
+    interface WindowOptions {
+      url?: string;
+      title?: string;
+      width?: number;
+      height?: number;
+      x?: number;
+      y?: number;
+      center?: boolean;
+      resizable?: boolean;
+      fullscreen?: boolean;
+      focus?: boolean;
+      visible?: boolean;
+      decorations?: boolean;
+      alwaysOnTop?: boolean;
+      parent?: string;
+      /** Make the object for an existing window without creating one. */
+      skip?: boolean;
+      [option: string]: unknown;
+    }
+    interface WindowMethods extends TargetedEvents {
+      readonly label: string;
+      scaleFactor(): Promise<number>;
+      innerPosition(): Promise<PhysicalPosition>;
+      outerPosition(): Promise<PhysicalPosition>;
+      innerSize(): Promise<PhysicalSize>;
+      outerSize(): Promise<PhysicalSize>;
+      isFullscreen(): Promise<boolean>;
+      isMinimized(): Promise<boolean>;
+      isMaximized(): Promise<boolean>;
+      isFocused(): Promise<boolean>;
+      isDecorated(): Promise<boolean>;
+      isResizable(): Promise<boolean>;
+      isMaximizable(): Promise<boolean>;
+      isMinimizable(): Promise<boolean>;
+      isClosable(): Promise<boolean>;
+      isVisible(): Promise<boolean>;
+      isEnabled(): Promise<boolean>;
+      isAlwaysOnTop(): Promise<boolean>;
+      title(): Promise<string>;
+      theme(): Promise<Theme | null>;
+      center(): Promise<void>;
+      requestUserAttention(requestType: UserAttention | null): Promise<void>;
+      setResizable(resizable: boolean): Promise<void>;
+      setEnabled(enabled: boolean): Promise<void>;
+      setMaximizable(maximizable: boolean): Promise<void>;
+      setMinimizable(minimizable: boolean): Promise<void>;
+      setClosable(closable: boolean): Promise<void>;
+      setTitle(title: string): Promise<void>;
+      maximize(): Promise<void>;
+      unmaximize(): Promise<void>;
+      toggleMaximize(): Promise<void>;
+      minimize(): Promise<void>;
+      unminimize(): Promise<void>;
+      show(): Promise<void>;
+      hide(): Promise<void>;
+      close(): Promise<void>;
+      destroy(): Promise<void>;
+      setDecorations(decorations: boolean): Promise<void>;
+      setShadow(enable: boolean): Promise<void>;
+      setEffects(effects: { effects: string[]; state?: string; radius?: number; color?: Color }): Promise<void>;
+      clearEffects(): Promise<void>;
+      setAlwaysOnTop(alwaysOnTop: boolean): Promise<void>;
+      setAlwaysOnBottom(alwaysOnBottom: boolean): Promise<void>;
+      setContentProtected(isProtected: boolean): Promise<void>;
+      setSize(size: AnySize): Promise<void>;
+      setMinSize(size: AnySize | null): Promise<void>;
+      setMaxSize(size: AnySize | null): Promise<void>;
+      setSizeConstraints(constraints: Record<string, number | null>): Promise<void>;
+      setPosition(position: AnyPosition): Promise<void>;
+      setFullscreen(fullscreen: boolean): Promise<void>;
+      setFocus(): Promise<void>;
+      setIcon(icon: ImageSource): Promise<void>;
+      setSkipTaskbar(skip: boolean): Promise<void>;
+      setCursorGrab(grab: boolean): Promise<void>;
+      setCursorVisible(visible: boolean): Promise<void>;
+      setCursorIcon(icon: string): Promise<void>;
+      setBackgroundColor(color: Color | null): Promise<void>;
+      setCursorPosition(position: AnyPosition): Promise<void>;
+      setIgnoreCursorEvents(ignore: boolean): Promise<void>;
+      startDragging(): Promise<void>;
+      startResizeDragging(direction: string): Promise<void>;
+      setBadgeCount(count?: number | null): Promise<void>;
+      setBadgeLabel(badgeLabel?: string | null): Promise<void>;
+      setOverlayIcon(icon?: ImageSource | null): Promise<void>;
+      setProgressBar(state: ProgressBarStatusOptions): Promise<void>;
+      setVisibleOnAllWorkspaces(visible: boolean): Promise<void>;
+      setTitleBarStyle(style: 'visible' | 'transparent' | 'overlay'): Promise<void>;
+      setTheme(theme?: Theme | null): Promise<void>;
+      onCloseRequested(handler: (event: CloseRequestedEvent) => void | Promise<void>): Promise<Unlisten>;
+      onResized(handler: EventCallback<PhysicalSize>): Promise<Unlisten>;
+      onMoved(handler: EventCallback<PhysicalPosition>): Promise<Unlisten>;
+      onFocusChanged(handler: EventCallback<boolean>): Promise<Unlisten>;
+      onScaleChanged(handler: EventCallback<{ scaleFactor: number; size: PhysicalSize }>): Promise<Unlisten>;
+      onThemeChanged(handler: EventCallback<Theme>): Promise<Unlisten>;
+    }
+    class Window {
+      constructor(label: string, options?: WindowOptions);
+      static getCurrent(): Window;
+      static getAll(): Promise<Window[]>;
+      static getByLabel(label: string): Promise<Window | null>;
+    }
+    interface Window extends WindowMethods {}
+
+    interface WebviewOptions {
+      url?: string;
+      x?: number;
+      y?: number;
+      width?: number;
+      height?: number;
+      transparent?: boolean;
+      zoomHotkeysEnabled?: boolean;
+      skip?: boolean;
+      [option: string]: unknown;
+    }
+    interface WebviewMethods extends TargetedEvents {
+      readonly label: string;
+      position(): Promise<PhysicalPosition>;
+      size(): Promise<PhysicalSize>;
+      close(): Promise<void>;
+      hide(): Promise<void>;
+      show(): Promise<void>;
+      setFocus(): Promise<void>;
+      setSize(size: AnySize): Promise<void>;
+      setPosition(position: AnyPosition): Promise<void>;
+      setZoom(scaleFactor: number): Promise<void>;
+      setAutoResize(autoResize: boolean): Promise<void>;
+      setBackgroundColor(color: Color | null): Promise<void>;
+      reparent(window: Window | WebviewWindow | string): Promise<void>;
+      clearAllBrowsingData(): Promise<void>;
+    }
+    class Webview {
+      constructor(window: Window, label: string, options?: WebviewOptions);
+      window: Window | WebviewWindow;
+      static getCurrent(): Webview;
+      static getAll(): Promise<Webview[]>;
+      static getByLabel(label: string): Promise<Webview | null>;
+    }
+    interface Webview extends WebviewMethods {}
+
+    class WebviewWindow {
+      constructor(label: string, options?: WindowOptions & WebviewOptions);
+      window: WebviewWindow;
+      static getCurrent(): WebviewWindow;
+      static getAll(): Promise<WebviewWindow[]>;
+      static getByLabel(label: string): Promise<WebviewWindow | null>;
+      /** The web view's position and size (the Window methods take the other shared names). */
+      position(): Promise<PhysicalPosition>;
+      size(): Promise<PhysicalSize>;
+      setZoom(scaleFactor: number): Promise<void>;
+      setAutoResize(autoResize: boolean): Promise<void>;
+      reparent(window: Window | WebviewWindow | string): Promise<void>;
+      clearAllBrowsingData(): Promise<void>;
+    }
+    interface WebviewWindow extends WindowMethods {}
+
+    interface WindowApi {
+      Window: typeof Window;
+      getCurrentWindow(): Window;
+      getAllWindows(): Promise<Window[]>;
+      currentMonitor(): Promise<Monitor | null>;
+      primaryMonitor(): Promise<Monitor | null>;
+      monitorFromPoint(x: number, y: number): Promise<Monitor | null>;
+      availableMonitors(): Promise<Monitor[]>;
+      cursorPosition(): Promise<PhysicalPosition>;
+      CloseRequestedEvent: typeof CloseRequestedEvent;
+      readonly UserAttentionType: { readonly Critical: 1; readonly Informational: 2 };
+      readonly ProgressBarStatus: {
+        readonly None: 'none'; readonly Normal: 'normal'; readonly Indeterminate: 'indeterminate';
+        readonly Paused: 'paused'; readonly Error: 'error';
+      };
+      readonly EffectState: {
+        readonly FollowsWindowActiveState: 'followsWindowActiveState'; readonly Active: 'active';
+        readonly Inactive: 'inactive';
+      };
+      readonly Effect: { readonly [name: string]: string };
+    }
+    interface WebviewApi {
+      Webview: typeof Webview;
+      getCurrentWebview(): Webview;
+      getAllWebviews(): Promise<Webview[]>;
+    }
+    interface WebviewWindowApi {
+      WebviewWindow: typeof WebviewWindow;
+      getCurrentWebviewWindow(): WebviewWindow;
+      getAllWebviewWindows(): Promise<WebviewWindow[]>;
+    }
+
+    // ---- mocks ----
+
+    interface MocksApi {
+      /** Throws a TypeError inside lumex: the bridge object's members are fixed. */
+      mockIPC(handler: (cmd: string, args?: InvokeArgs, options?: InvokeOptions) => unknown): void;
+      mockWindows(current: string, ...additionalWindows: string[]): void;
+      mockConvertFileSrc(osName: string): void;
+      clearMocks(): void;
+    }
+
+    // ---- opener, shell ----
+
+    interface OpenerApi {
+      openUrl(url: string | URL, openWith?: string): Promise<void>;
+      openPath(path: string, openWith?: string): Promise<void>;
+      revealItemInDir(path: string | string[]): Promise<void>;
+    }
+
+    class EventEmitter<E extends Record<string, (...args: any[]) => void> = Record<string, (...args: any[]) => void>> {
+      on<N extends keyof E & string>(event: N, listener: E[N]): this;
+      addListener<N extends keyof E & string>(event: N, listener: E[N]): this;
+      once<N extends keyof E & string>(event: N, listener: E[N]): this;
+      prependListener<N extends keyof E & string>(event: N, listener: E[N]): this;
+      prependOnceListener<N extends keyof E & string>(event: N, listener: E[N]): this;
+      off<N extends keyof E & string>(event: N, listener: E[N]): this;
+      removeListener<N extends keyof E & string>(event: N, listener: E[N]): this;
+      removeAllListeners<N extends keyof E & string>(event?: N): this;
+      emit<N extends keyof E & string>(event: N, ...args: Parameters<E[N]>): boolean;
+      listenerCount<N extends keyof E & string>(event: N): number;
+    }
+    interface SpawnOptions {
+      cwd?: string;
+      env?: Record<string, string>;
+      encoding?: string;
+    }
+    interface ChildProcess {
+      code: number | null;
+      signal: number | null;
+      stdout: string;
+      stderr: string;
+    }
+    interface TerminatedPayload {
+      code: number | null;
+      signal: number | null;
+    }
+    class Child {
+      constructor(pid: number);
+      pid: number;
+      write(data: string | Uint8Array | number[]): Promise<void>;
+      kill(): Promise<void>;
+    }
+    class Command extends EventEmitter<{
+      close: (data: TerminatedPayload) => void;
+      error: (error: string) => void;
+    }> {
+      constructor(program: string, args?: string | string[], options?: SpawnOptions);
+      static create(program: string, args?: string | string[], options?: SpawnOptions): Command;
+      static sidecar(program: string, args?: string | string[], options?: SpawnOptions): Command;
+      readonly stdout: EventEmitter<{ data: (line: string) => void }>;
+      readonly stderr: EventEmitter<{ data: (line: string) => void }>;
+      spawn(): Promise<Child>;
+      execute(): Promise<ChildProcess>;
+    }
+    interface ShellApi {
+      open(path: string, openWith?: string): Promise<void>;
+      Command: typeof Command;
+      Child: typeof Child;
+      EventEmitter: typeof EventEmitter;
+    }
+
+    interface GlobalApi {
+      readonly app: Readonly<AppApi>;
+      readonly core: Readonly<CoreApi>;
+      readonly dpi: Readonly<DpiApi>;
+      readonly event: Readonly<EventApi>;
+      readonly image: Readonly<ImageApi>;
+      readonly menu: Readonly<MenuApi>;
+      readonly mocks: Readonly<MocksApi>;
+      readonly path: Readonly<PathApi>;
+      readonly tray: Readonly<TrayApi>;
+      readonly webview: Readonly<WebviewApi>;
+      readonly webviewWindow: Readonly<WebviewWindowApi>;
+      readonly window: Readonly<WindowApi>;
+      /** Added by the opener API script. */
+      readonly opener: Readonly<OpenerApi>;
+      /** Added by the shell API script. */
+      readonly shell: Readonly<ShellApi>;
+    }
+  }
+}
