@@ -1,2 +1,1 @@
-// Freezes the base object prototype, so page scripts cannot change what every object inherits.
 Object.freeze(Object.prototype);

@@ -65,6 +65,15 @@ var nextEventId = 100;
 })();
 var api;
 var results = {};
+// A settled value as JSON can hold it (page objects such as a WebviewWindow refer to themselves).
+function jsonSafe(value) {
+  try {
+    JSON.stringify(value);
+    return value === undefined ? null : value;
+  } catch (error) {
+    return String(value);
+  }
+}
 var last = () => calls[calls.length - 1];
 // Delivers an event to the page listener registered by the listen call at `index` in `calls`.
 function deliver(index, event, payload) {
@@ -107,7 +116,7 @@ class Page {
   // Runs `expression` (a call returning a promise) and records how it settled under `name`.
   Json settle(std::string_view expression) {
     run("delete results.x; Promise.resolve().then(() => " + std::string(expression) +
-        ").then((value) => { results.x = { ok: value === undefined ? null : value }; },"
+        ").then((value) => { results.x = { ok: jsonSafe(value) }; },"
         " (error) => { results.x = { error: error instanceof Error ? error.name + ': ' +"
         " error.message : error }; });");
     return json("results.x");
@@ -238,6 +247,7 @@ const std::vector<Case> kCases = {
 TEST(GlobalApi, EachFunctionSendsItsCommandKeyAndMembers) {
   Page page;
   for (const Case& c : kCases) {
+    SCOPED_TRACE(c.call);
     page.run("calls = [];");
     page.settle(c.call);
     const Json call = page.json(
@@ -342,7 +352,7 @@ TEST(GlobalApi, WindowObjectsListenWithTheirOwnTargetAndKeepLocalEvents) {
         << expression;
   }
   // A creation that fails reaches the object's own "native://error" listeners only.
-  page.run("refused['plugin:window|create'] = 'Command plugin:window|create not allowed by ACL';"
+  page.run("calls = []; refused['plugin:window|create'] = 'Command plugin:window|create not allowed by ACL';"
            "var heard = []; var w = new api.window.Window('other');"
            "w.listen('native://error', (e) => heard.push([e.event, e.payload]));"
            "w.listen('native://created', (e) => heard.push([e.event]));");
@@ -384,20 +394,20 @@ TEST(GlobalApi, WindowEventHelpersConvertTheirPayloads) {
   )JS");
   EXPECT_EQ(page.json("calls.filter((c) => c.cmd).map((c) => [c.payload.event, c.payload.target.kind])"),
             Json::parse(R"([["native://resize","Window"],["native://move","Window"],
-                            ["native://focus","Window"],["native://blur","Window"],
-                            ["native://scale-change","Window"],
+                            ["native://focus","Window"],["native://scale-change","Window"],
                             ["native://drag-enter","WebviewWindow"],["native://drag-over","WebviewWindow"],
-                            ["native://drag-drop","WebviewWindow"],["native://drag-leave","WebviewWindow"]])"));
+                            ["native://drag-drop","WebviewWindow"],["native://drag-leave","WebviewWindow"],
+                            ["native://blur","Window"]])"));
   page.run(R"JS(
     deliver(0, 'native://resize', { width: 9, height: 8 });
     deliver(1, 'native://move', { x: 1, y: 2 });
     deliver(2, 'native://focus', null);
-    deliver(3, 'native://blur', null);
-    deliver(4, 'native://scale-change', { scaleFactor: 2, size: { width: 1, height: 1 } });
-    deliver(5, 'native://drag-enter', { paths: ['/a'], position: { x: 1, y: 1 } });
-    deliver(6, 'native://drag-over', { position: { x: 2, y: 2 } });
-    deliver(7, 'native://drag-drop', { paths: ['/a'], position: { x: 3, y: 3 } });
-    deliver(8, 'native://drag-leave', null);
+    deliver(8, 'native://blur', null);
+    deliver(3, 'native://scale-change', { scaleFactor: 2, size: { width: 1, height: 1 } });
+    deliver(4, 'native://drag-enter', { paths: ['/a'], position: { x: 1, y: 1 } });
+    deliver(5, 'native://drag-over', { position: { x: 2, y: 2 } });
+    deliver(6, 'native://drag-drop', { paths: ['/a'], position: { x: 3, y: 3 } });
+    deliver(7, 'native://drag-leave', null);
   )JS");
   EXPECT_EQ(page.json("got"), Json::parse(R"([["resized","PhysicalSize",9],["moved","PhysicalPosition",2],
       ["focus",true],["focus",false],["scale",2,"PhysicalSize"],

@@ -27,13 +27,13 @@ PageScriptSettings settings() {
 TEST(PageScripts, OrderOfTheInjectedScripts) {
   const auto scripts = page_scripts(settings());
   ASSERT_EQ(scripts.size(), 4u + 2u + 4u + 2u);
-  EXPECT_TRUE(has(scripts[0], "'isLumex'"));
+  EXPECT_TRUE(has(scripts[0], R"("isLumex")"));
   EXPECT_TRUE(has(scripts[1], "'postMessage'"));
   EXPECT_TRUE(has(scripts[2], "'metadata'"));
   // Initialisation: pattern, ipc, core, event delivery, in this order, no prototype freeze.
   const std::string& init = scripts[3];
   EXPECT_FALSE(has(init, "Object.freeze(Object.prototype)"));
-  const auto pattern = init.find("'__LUMEX_PATTERN__'");
+  const auto pattern = init.find(R"("__LUMEX_PATTERN__")");
   const auto ipc = init.find("'ipc'");
   const auto core = init.find("transformCallback");
   ASSERT_NE(pattern, std::string::npos);
