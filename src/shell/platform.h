@@ -37,6 +37,8 @@ class PlatformClient {
   virtual ~PlatformClient() = default;
 
   virtual const MenuModel& menu() const = 0;
+  // The application's identifier: the installed desktop entry and icon are named after it.
+  virtual std::string_view identifier() const = 0;
   virtual std::optional<IconRaster> window_icon() const = 0;
   // A packaged file served on the asset scheme, or nothing.
   virtual std::optional<std::span<const std::uint8_t>> asset(std::string_view path) const = 0;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "base/fatal.h"
@@ -38,6 +39,11 @@ void delete_function(gpointer data) { delete static_cast<std::function<void()>*>
 }  // namespace
 
 Result<void> run(PlatformClient& client) {
+  // Windows carry the identifier as their class (X11) and application id (Wayland): it names the
+  // installed desktop entry, so docks group the windows under it. The application name that the
+  // menu shows stays the program's own.
+  g_set_application_name(application_name().c_str());
+  g_set_prgname(std::string(client.identifier()).c_str());
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
   g_loop.client = &client;
   gtk::register_schemes(client);

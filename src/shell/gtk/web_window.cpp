@@ -135,7 +135,15 @@ WebKitSettings* make_settings(const config::WindowSettings& settings) {
   return web;
 }
 
-void set_icon(GtkWindow* window, const std::optional<IconRaster>& icon) {
+void set_icon(GtkWindow* window, const std::string& installed,
+              const std::optional<IconRaster>& icon) {
+  // An installed application's icon is in the icon theme under its identifier, at every size:
+  // the window shows that one. Otherwise it shows the compiled-in raster of the same mark.
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), installed.c_str())) {
+    gtk_window_set_icon_name(window, installed.c_str());
+    gtk_window_set_default_icon_name(installed.c_str());
+    return;
+  }
   if (!icon || icon->rgba == nullptr) return;
   // The raster is constant data that lives as long as the process: borrowed, never freed.
   auto pixbuf = adopt(gdk_pixbuf_new_from_data(
@@ -163,7 +171,7 @@ Result<void> create_web_window(PlatformClient& client, const config::WindowSetti
   gtk_window_set_keep_above(self->window, settings.always_on_top);
   gtk_window_set_keep_below(self->window, settings.always_on_bottom);
   gtk_window_set_skip_taskbar_hint(self->window, settings.skip_taskbar);
-  set_icon(self->window, client.window_icon());
+  set_icon(self->window, std::string(client.identifier()), client.window_icon());
 
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(self->window, accelerators);
