@@ -39,12 +39,15 @@ void delete_function(gpointer data) { delete static_cast<std::function<void()>*>
 }  // namespace
 
 Result<void> run(PlatformClient& client) {
-  // Windows carry the identifier as their class (X11) and application id (Wayland): it names the
-  // installed desktop entry, so docks group the windows under it. The application name that the
-  // menu shows stays the program's own.
+  // Windows carry the identifier as their class and instance (X11) and app id (Wayland): it
+  // names the installed desktop entry, so docks group the windows under it. The application name
+  // that the menu shows stays the program's own.
   g_set_application_name(application_name().c_str());
-  g_set_prgname(std::string(client.identifier()).c_str());
+  const std::string identifier(client.identifier());
+  g_set_prgname(identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+  // After initialising, which sets a class of its own derived from the program name.
+  gdk_set_program_class(identifier.c_str());
   g_loop.client = &client;
   gtk::register_schemes(client);
   g_idle_add_full(G_PRIORITY_HIGH, on_loop_ready, nullptr, nullptr);
