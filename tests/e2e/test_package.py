@@ -1,0 +1,141 @@
+"""The Debian package, installed with apt and started like an installed application.
+
+scripts/test packages the e2e build with scripts/package (the step that packages a release) and
+runs this file with the package and the build tree's program:
+
+    python3 tests/e2e/test_package.py --deb build/e2e/lumex_0.1.0_amd64.deb --binary build/e2e/lumex
+
+The package is installed for the run and removed afterwards (through sudo when not root).
+"""
+
+import os
+import re
+import struct
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+import harness
+from harness import session
+
+ID = "app.lumex"
+PROGRAM = Path("/usr/bin/lumex")
+DESKTOP = Path(f"/usr/share/applications/{ID}.desktop")
+METAINFO = Path(f"/usr/share/metainfo/{ID}.pavin.metainfo.xml")
+ICONS = {size: Path(f"/usr/share/icons/hicolor/{size}x{size}/apps/{ID}.png")
+         for size in (32, 128, 256)}
+SCALABLE_ICON = Path(f"/usr/share/icons/hicolor/scalable/apps/{ID}.svg")
+MAN_PAGE = Path("/usr/share/man/man1/lumex.1.gz")
+
+DEB = None  # from --deb
+
+
+def run(*command, check=True):
+    return subprocess.run(command, capture_output=True, text=True, check=check, timeout=600)
+
+
+def apt(*args):
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    subprocess.run([*sudo, "apt-get", "-y", *args], env=env, check=True, timeout=900,
+                   stdout=subprocess.DEVNULL)
+
+
+def png_size(path):
+    header = path.read_bytes()[:24]
+    return struct.unpack(">II", header[16:24])
+
+
+def desktop_entry(path):
+    return dict(line.split("=", 1) for line in path.read_text().splitlines() if "=" in line)
+
+
+def xprop(window, *args):
+    return subprocess.run(["xprop", "-id", window, *args], env=session().env,
+                          capture_output=True, text=True, check=True, timeout=30).stdout
+
+
+def window_icons(window):
+    """The window's _NET_WM_ICON as {(width, height): [ARGB pixel, ...]}."""
+    out = xprop(window, "-f", "_NET_WM_ICON", "32c", " = $0+\n", "_NET_WM_ICON")
+    values = [int(v) for v in out.split("=", 1)[1].split(",")]
+    icons = {}
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        icons[(width, height)] = values[2:2 + width * height]
+        values = values[2 + width * height:]
+    return icons
+
+
+def png_argb(path):
+    """The pixels of a PNG as ARGB numbers, decoded by ImageMagick."""
+    raw = subprocess.run(["convert", str(path), "-depth", "8", "rgba:-"], capture_output=True,
+                         check=True, timeout=30).stdout
+    return [(a << 24) | (r << 16) | (g << 8) | b
+            for r, g, b, a in struct.iter_unpack("BBBB", raw)]
+
+
+class Package(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        apt("install", "--no-install-recommends", str(DEB.resolve()))
+        cls.addClassCleanup(apt, "remove", "lumex")
+        # Figures for the record, not limits.
+        print(f"\nstripped installed program: {PROGRAM.stat().st_size} bytes; "
+              f"package: {DEB.stat().st_size} bytes", file=sys.stderr)
+
+    def test_depends_on_runtime_libraries_only(self):
+        depends = run("dpkg-deb", "--field", str(DEB), "Depends").stdout
+        names = [re.split(r"[\s(]", d.strip())[0] for d in depends.split(",")]
+        for library in ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libjavascriptcoregtk-4.1-0",
+                        "libglib2.0-0", "libpcre2-8-0", "libstdc++6"):
+            self.assertIn(library, names)
+        self.assertEqual([n for n in names if n.endswith("-dev")], [])
+
+    def test_lintian_reports_no_errors(self):
+        done = run("lintian", "--fail-on", "error", str(DEB), check=False)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def test_installs_a_desktop_application(self):
+        self.assertTrue(os.access(PROGRAM, os.X_OK))
+        self.assertEqual(run("sh", "-c", "command -v lumex").stdout.strip(), str(PROGRAM))
+        for size, path in ICONS.items():
+            self.assertEqual(png_size(path), (size, size), path)
+        self.assertTrue(SCALABLE_ICON.read_text().lstrip().startswith("<?xml"))
+        self.assertIn(b".TH LUMEX 1", run("zcat", str(MAN_PAGE)).stdout.encode())
+        entry = desktop_entry(DESKTOP)
+        self.assertEqual((entry["Exec"], entry["Icon"], entry["StartupWMClass"]),
+                         ("lumex", ID, ID))
+        done = run("desktop-file-validate", str(DESKTOP), check=False)
+        self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
+        done = run("appstreamcli", "validate", "--no-net", str(METAINFO), check=False)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def test_installed_program_answers_deb_and_its_window_is_the_desktop_entrys(self):
+        results, app = session().run_page("package.html", keep=True, binary=PROGRAM)
+        try:
+            self.assertEqual(results["bundle_type"]["value"], "deb")
+            self.assertEqual(results["identifier"]["value"], ID)
+            # The window's class names the desktop entry that docks group it under.
+            wm_class = re.findall(r'"([^"]*)"', xprop(app.window, "WM_CLASS"))
+            self.assertEqual(wm_class, [desktop_entry(DESKTOP)["StartupWMClass"]] * 2)
+            # The window shows the installed icon at its sizes; the 32x32 one pixel for pixel.
+            icons = window_icons(app.window)
+            self.assertLessEqual({(32, 32), (128, 128), (256, 256)}, set(icons))
+            self.assertEqual(icons[(32, 32)], png_argb(ICONS[32]))
+        finally:
+            app.kill()
+
+    def test_build_tree_program_still_answers_app(self):
+        results = session().run_page("package.html", binary=harness.OPTIONS.binary)
+        self.assertEqual(results["bundle_type"]["value"], "app")
+
+
+if __name__ == "__main__":
+    if "--deb" not in sys.argv:
+        sys.exit("test_package: --deb <package> is required")
+    at = sys.argv.index("--deb")
+    DEB = Path(sys.argv[at + 1])
+    del sys.argv[at:at + 2]
+    harness.main()
