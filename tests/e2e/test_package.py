@@ -103,7 +103,7 @@ class Package(unittest.TestCase):
         for size, path in ICONS.items():
             self.assertEqual(png_size(path), (size, size), path)
         self.assertTrue(SCALABLE_ICON.read_text().lstrip().startswith("<?xml"))
-        self.assertIn(b".TH LUMEX 1", run("zcat", str(MAN_PAGE)).stdout.encode())
+        self.assertIn(".TH LUMEX 1", run("zcat", str(MAN_PAGE)).stdout)
         entry = desktop_entry(DESKTOP)
         self.assertEqual((entry["Exec"], entry["Icon"], entry["StartupWMClass"]),
                          ("lumex", ID, ID))
