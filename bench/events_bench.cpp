@@ -66,13 +66,14 @@ void BM_ChannelSendJson(benchmark::State& state) {
   // command does, so the table stays small.
   auto& store = bridge::ChannelDataStore::instance();
   const bool stored = state.range(0) + 2 > static_cast<std::int64_t>(bridge::kMaxInlineJson);
-  std::uint32_t next = store.store(bridge::Bytes{}) + 1;
-  (void)store.take(next - 1);
-  bridge::Channel channel(std::make_shared<SinkWebview>(), 1);
+  auto webview = std::make_shared<SinkWebview>();
+  std::uint32_t next = *store.store(bridge::Bytes{}, webview.get(), 0) + 1;
+  (void)store.take(next - 1, webview.get());
+  bridge::Channel channel(webview, 1);
   const Json message(std::string(static_cast<std::size_t>(state.range(0)), 'x'));
   for (auto _ : state) {
     benchmark::DoNotOptimize(channel.send_json(message).ok());
-    if (stored) benchmark::DoNotOptimize(store.take(next++).has_value());
+    if (stored) benchmark::DoNotOptimize(store.take(next++, webview.get()).has_value());
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }

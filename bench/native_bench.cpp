@@ -52,26 +52,26 @@ void round_trip(benchmark::State& state, const std::string& message) {
   auto webview = std::make_shared<BenchWebview>();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto call = bridge::call_from_message(message, webview->url());
+    auto call = bridge::call_from_message(message, webview->url(), kKey);
     call->webview = webview;
     dispatcher.dispatch(std::move(*call), bridge::Answer([&](std::optional<bridge::Reply> r) {
-                          bytes += bridge::to_json_text(bridge::message_reply(*r)).size();
+                          bytes += bridge::message_reply(*r).size();
                         }));
   }
   benchmark::DoNotOptimize(bytes);
 }
 
 void BM_GreetMessage(benchmark::State& state) {
-  round_trip(state,
-             std::string(R"({"cmd":"greet","callback":1,"error":2,"payload":{"name":"bench"},)") +
-                 R"("headers":[],"invokeKey":")" + kKey + R"(","bytes":false})");
+  round_trip(state, std::string(kKey) + "https://live.pavin.app/\n" +
+                        R"({"cmd":"greet","callback":1,"error":2,"payload":{"name":"bench"},)" +
+                        R"("headers":[],"bytes":false})");
 }
 BENCHMARK(BM_GreetMessage);
 
 void BM_AdmittedPlatformCommand(benchmark::State& state) {
-  round_trip(state, std::string(R"({"cmd":"plugin:app|version","callback":1,"error":2,)") +
-                        R"("payload":{},"headers":[],"invokeKey":")" + kKey +
-                        R"(","bytes":false})");
+  round_trip(state, std::string(kKey) + "https://live.pavin.app/\n" +
+                        R"({"cmd":"plugin:app|version","callback":1,"error":2,)" +
+                        R"("payload":{},"headers":[],"bytes":false})");
 }
 BENCHMARK(BM_AdmittedPlatformCommand);
 

@@ -25,7 +25,13 @@ Result<Url> Url::parse(std::string_view text) {
     return Error{message};
   }
   Url url;
+  // Some addresses parse but have no text form (a path starting "//" without an authority, as
+  // in "about:/.//x"): nothing can be judged or opened by them, so they do not parse here either.
   char* normalised = g_uri_to_string(uri);
+  if (normalised == nullptr) {
+    g_uri_unref(uri);
+    return Error{"the URL has no text form"};
+  }
   url.text_ = normalised;
   g_free(normalised);
   url.scheme_ = g_uri_get_scheme(uri);

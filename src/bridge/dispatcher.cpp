@@ -11,6 +11,7 @@
 #include "bridge/families/webview_family.h"
 #include "bridge/families/window_family.h"
 #include "bridge/host.h"
+#include "bridge/invoke_key.h"
 #include "bridge/transport.h"
 #include "bridge/webview_port.h"
 #include "config/app_context.h"
@@ -35,15 +36,6 @@ void report_wrong_key(std::string_view received) {
   std::string text = to_json_text(Json(shown));
   std::fprintf(stderr, "lumex: dropped a page call with a wrong invoke key: %s%s\n", text.c_str(),
                received.size() > kShown ? "..." : "");
-}
-
-bool keys_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  }
-  return diff == 0;
 }
 
 template <class Handler>
@@ -73,7 +65,7 @@ void Dispatcher::add_family(std::unique_ptr<Family> family) {
 }
 
 void Dispatcher::dispatch(PageCall call, Answer answer) {
-  if (!keys_equal(call.invoke_key, invoke_key_)) {
+  if (!invoke_keys_equal(call.invoke_key, invoke_key_)) {
     report_wrong_key(call.invoke_key);
     std::move(answer).drop();
     return;

@@ -26,4 +26,13 @@ Result<std::string> make_invoke_key() {
   return z85_encode(bytes);
 }
 
+bool invoke_keys_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  }
+  return diff == 0;
+}
+
 }  // namespace lumex::bridge

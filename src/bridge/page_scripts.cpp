@@ -7,6 +7,7 @@
 namespace lumex::embedded {
 extern const std::string_view js_bootstrap;
 extern const std::string_view js_transport;
+extern const std::string_view js_bridge_world;
 extern const std::string_view js_metadata;
 extern const std::string_view js_freeze_prototype;
 extern const std::string_view js_pattern;
@@ -56,13 +57,20 @@ std::string wrap_plugin_script(std::string_view script) {
   return out;
 }
 
+std::string bridge_world_script(std::string_view invoke_key) {
+  return render(embedded::js_bridge_world, {{"__LUMEX_RENDER_INVOKE_KEY__", invoke_key},
+                                            {"__LUMEX_RENDER_CALL_EVENT__", kCallEventName},
+                                            {"__LUMEX_RENDER_ANSWER_EVENT__", kAnswerEventName}});
+}
+
 std::vector<std::string> page_scripts(const PageScriptSettings& settings) {
   namespace js = embedded;
   std::vector<std::string> scripts;
   scripts.reserve(8 + settings.plugin_scripts.size() + settings.global_api_scripts.size());
 
   scripts.emplace_back(js::js_bootstrap);
-  scripts.push_back(render(js::js_transport, {{"__LUMEX_RENDER_INVOKE_KEY__", settings.invoke_key},
+  scripts.push_back(render(js::js_transport, {{"__LUMEX_RENDER_CALL_EVENT__", kCallEventName},
+                                              {"__LUMEX_RENDER_ANSWER_EVENT__", kAnswerEventName},
                                               {"__LUMEX_RENDER_OS_NAME__", kOsName}}));
   scripts.push_back(
       render(js::js_metadata, {{"__LUMEX_RENDER_WINDOW_LABEL__", settings.window_label},

@@ -1,5 +1,6 @@
 #pragma once
-// The scripts injected into every page of a web view (main frame, document start), in order:
+// The scripts injected into every page of a web view (main frame, document start). First, in the
+// bridge's own script world, the bridge world script; then in the page's world, in order:
 // bootstrap, transport, metadata, initialisation (prototype freeze, pattern, ipc, core, event
 // delivery), plug-in scripts (the registered plug-ins' then the built-in ones, each in its own
 // function scope), the global API scripts, the window's extra scripts (none).
@@ -16,7 +17,6 @@ inline constexpr std::string_view kOsName = "linux";
 inline constexpr std::string_view kDirectPattern = "brownfield";
 
 struct PageScriptSettings {
-  std::string_view invoke_key;
   std::string_view window_label;
   std::string_view webview_label;
   bool freeze_object_prototype = false;
@@ -30,6 +30,9 @@ std::vector<std::string> page_scripts(const PageScriptSettings& settings);
 // The global API scripts in injection order: the core API script (the global API object), then
 // the opener and shell API scripts, each of which adds its namespace only when that object exists.
 std::vector<std::string_view> global_api_scripts();
+
+// The script of the bridge's own script world, holding the invoke key (see bridge_world.js).
+std::string bridge_world_script(std::string_view invoke_key);
 
 // "(function () { " + script + " })();"
 std::string wrap_plugin_script(std::string_view script);

@@ -5,6 +5,10 @@
 #include <charconv>
 #include <limits>
 #include <memory>
+#include <optional>
+
+#include "base/url.h"
+#include "bridge/invoke_key.h"
 
 namespace lumex::bridge {
 
@@ -94,13 +98,100 @@ Result<Headers> headers_from_json(const Json& value) {
   return Error{"headers must be an object or a list of pairs"};
 }
 
+std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  unsigned value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const int digit = g_ascii_xdigit_value(text[i]);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return value;
+}
+
+bool is_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+bool is_high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Scheme, host and port of two addresses agree (texts that do not parse must be equal).
+bool same_origin(std::string_view a, std::string_view b) {
+  auto x = Url::parse(a);
+  auto y = Url::parse(b);
+  if (!x || !y) return !x && !y && a == b;
+  return x->scheme() == y->scheme() && x->host() == y->host() &&
+         x->port_or_none_if_default() == y->port_or_none_if_default();
+}
+
 }  // namespace
+
+Result<Json> parse_call_json(std::string_view text, std::string_view invalid) {
+  // One pass before the parser: bounds the nesting (so no reader or writer recurses deeper than
+  // kMaxJsonDepth), and turns escaped lone surrogates, which the parser refuses, into U+FFFD.
+  // Replacements keep the length, so positions in `fixed` and `text` agree.
+  std::string fixed;
+  bool copied = false;
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '"') {
+        in_string = false;
+      } else if (c == '\\') {
+        if (i + 1 < text.size() && text[i + 1] == 'u') {
+          const auto unit = hex4(text, i + 2);
+          if (unit && is_surrogate(*unit)) {
+            if (is_high_surrogate(*unit) && text.substr(i + 6, 2) == "\\u") {
+              const auto low = hex4(text, i + 8);
+              if (low && is_low_surrogate(*low)) {
+                i += 11;
+                continue;
+              }
+            }
+            if (!copied) {
+              fixed.assign(text);
+              copied = true;
+            }
+            fixed.replace(i + 2, 4, "FFFD");
+            i += 5;
+            continue;
+          }
+        }
+        ++i;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return Error{std::string(kCallTooDeep)};
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  Json parsed = Json::parse(copied ? std::string_view(fixed) : text, nullptr, false);
+  if (parsed.is_discarded()) return Error{std::string(invalid)};
+  return parsed;
+}
 
 std::string to_json_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Result<PageCall> call_from_scheme_request(SchemeRequest request) {
+bool scheme_key_matches(const Headers& headers, std::string_view expected_key) {
+  const std::string* key = find_header(headers, kInvokeKeyHeader);
+  return key != nullptr && invoke_keys_equal(*key, expected_key);
+}
+
+Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_view expected_key) {
+  if (!scheme_key_matches(request.headers, expected_key)) {
+    PageCall dropped;
+    if (const std::string* key = find_header(request.headers, kInvokeKeyHeader)) {
+      dropped.invoke_key = *key;
+    }
+    return dropped;
+  }
+  if (request.body.size() > kMaxCallBytes) return Error{std::string(kCallTooLarge)};
   std::string_view path = request.path;
   if (path.empty() || path.front() != '/') return Error{"invalid bridge path"};
   path.remove_prefix(1);
@@ -123,9 +214,11 @@ Result<PageCall> call_from_scheme_request(SchemeRequest request) {
   const std::string* content_type = find_header(request.headers, "Content-Type");
   if (content_type != nullptr && lower(*content_type).starts_with(kJsonType)) {
     const auto& body = request.body;
-    Json parsed = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (parsed.is_discarded()) return Error{"invalid JSON body"};
-    call.payload = std::move(parsed);
+    auto parsed = parse_call_json(
+        std::string_view(reinterpret_cast<const char*>(body.data()), body.size()),
+        "invalid JSON body");
+    if (!parsed) return parsed.error();
+    call.payload = std::move(parsed).value();
   } else {
     call.payload = std::move(request.body);
   }
@@ -177,10 +270,20 @@ SchemeResponse dropped_response() {
   return response;
 }
 
-Result<PageCall> call_from_message(std::string_view message, std::string page_url) {
-  Json parsed = Json::parse(message, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return Error{"invalid bridge message"};
+Result<PageCall> call_from_message(std::string_view message, std::string_view page_url,
+                                   std::string_view expected_key) {
   PageCall call;
+  call.invoke_key = std::string(message.substr(0, expected_key.size()));
+  if (!invoke_keys_equal(call.invoke_key, expected_key)) return call;
+  if (message.size() > kMaxCallBytes) return Error{std::string(kCallTooLarge)};
+  message.remove_prefix(expected_key.size());
+  const auto line = message.find('\n');
+  if (line == std::string_view::npos) return Error{"invalid bridge message"};
+  const std::string_view document = message.substr(0, line);
+  auto whole = parse_call_json(message.substr(line + 1), "invalid bridge message");
+  if (!whole) return whole.error();
+  Json parsed = std::move(whole).value();
+  if (!parsed.is_object()) return Error{"invalid bridge message"};
   auto cmd = parsed.find("cmd");
   if (cmd == parsed.end() || !cmd->is_string()) return Error{"invalid bridge message: cmd"};
   call.key = cmd->get<std::string>();
@@ -191,9 +294,6 @@ Result<PageCall> call_from_message(std::string_view message, std::string page_ur
       return Error{std::string("invalid bridge message: ") + name};
     }
     *slot = static_cast<std::uint32_t>(id->get<std::uint64_t>());
-  }
-  if (auto key = parsed.find("invokeKey"); key != parsed.end() && key->is_string()) {
-    call.invoke_key = key->get<std::string>();
   }
   if (auto headers = parsed.find("headers"); headers != parsed.end()) {
     auto read = headers_from_json(*headers);
@@ -210,18 +310,19 @@ Result<PageCall> call_from_message(std::string_view message, std::string page_ur
   } else if (payload != parsed.end()) {
     call.payload = std::move(*payload);
   }
-  call.url = std::move(page_url);
+  // An empty address is no page of ours: a message that a replaced document sent is refused.
+  if (same_origin(document, page_url)) call.url = std::string(document);
   return call;
 }
 
-Json message_reply(const Reply& reply) {
-  Json out = Json::object();
-  out["ok"] = !reply.is_error;
+std::string message_reply(const Reply& reply) {
+  std::string out = reply.is_error ? "0" : "1";
   if (const Json* json = std::get_if<Json>(&reply.value)) {
-    out["value"] = *json;
+    out += 'j';
+    out += to_json_text(*json);
   } else {
-    const Bytes& bytes = std::get<Bytes>(reply.value);
-    out["bytes"] = bytes;
+    out += 'a';
+    append_byte_array(out, std::get<Bytes>(reply.value));
   }
   return out;
 }

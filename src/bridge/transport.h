@@ -2,17 +2,19 @@
 // The wire format between the page's transport script and the native side, kept free of any
 // platform type so every back-end shovels bytes through the same code.
 //
-// Two transports carry a call:
-// - the script message channel "lumex", registered WITH REPLY: the page posts one string, the
-//   JSON text of the call (JSON payloads, and raw bytes as a number array once the scheme has
-//   failed). The back-end passes jsc_value_to_string(value) to call_from_message() together with
-//   the web view's current address, dispatches, and returns message_reply(reply) to the page's
-//   promise (jsc_value_new_from_json on the message's JSC context). A dropped call (wrong invoke
-//   key) gets no reply value: release the reply object unanswered.
+// Two transports carry a call, both used only by the bridge's own script world (bridge_world.js),
+// which holds the invoke key; the page's scripts hand their calls to that world as DOM events.
+// - the script message channel "lumex", registered WITH REPLY for that world only: the world
+//   posts one string, the invoke key, the calling document's address, a line feed and the JSON
+//   text of the call. The back-end passes jsc_value_to_string(value) to call_from_message()
+//   together with the web view's current address, dispatches, and returns message_reply(reply)
+//   as a string to the world's promise. A dropped call (wrong invoke key) gets no reply value:
+//   release the reply object unanswered.
 // - a POST to bridge://localhost/<percent-encoded key>, used for raw-byte payloads (the only
-//   transport that carries bytes as they are). The back-end fills a SchemeRequest, passes it to
-//   call_from_scheme_request(), dispatches, and finishes the request with scheme_response(reply),
-//   or with dropped_response() when the call is dropped.
+//   transport that carries bytes as they are). The back-end reads the headers, checks the key
+//   with scheme_key_matches() before it reads the body (at most kMaxCallBytes of it), passes a
+//   SchemeRequest to call_from_scheme_request(), dispatches, and finishes the request with
+//   scheme_response(reply), or with dropped_response() when the call is dropped.
 // The back-end reports what the engine says about the caller (the Origin header, or the web
 // view's address for messages); nothing the page writes into a call decides its origin.
 
@@ -29,8 +31,24 @@
 
 namespace lumex::bridge {
 
-// Name of the script message handler that the back-end registers.
+// Name of the script message handler that the back-end registers, and of the script world for
+// which it registers it and the bridge world script.
 inline constexpr std::string_view kMessageHandlerName = names::kMessageHandler;
+inline constexpr std::string_view kBridgeWorldName = "lumex-bridge";
+// The DOM events between the page's transport script and the bridge world.
+inline constexpr std::string_view kCallEventName = "lumex-bridge-call";
+inline constexpr std::string_view kAnswerEventName = "lumex-bridge-answer";
+
+// Bounds on what a call may cost before it is judged: the size of a message or scheme body, and
+// how deeply its JSON may nest (every JSON reader and writer recurses over the nesting).
+inline constexpr std::size_t kMaxCallBytes = std::size_t{32} << 20;
+inline constexpr std::size_t kMaxJsonDepth = 256;
+inline constexpr std::string_view kCallTooLarge = "bridge call too large: the limit is 33554432 bytes";
+inline constexpr std::string_view kCallTooDeep = "bridge call nested too deeply: the limit is 256 levels";
+
+// Parses the JSON text of a call: fails with kCallTooDeep beyond kMaxJsonDepth levels and with
+// `invalid` for any other fault; an escaped lone UTF-16 surrogate reads as U+FFFD.
+Result<Json> parse_call_json(std::string_view text, std::string_view invalid);
 // Custom schemes the shell serves to its web views.
 inline constexpr std::string_view kBridgeScheme = "bridge";
 inline constexpr std::string_view kAssetScheme = "appres";
@@ -55,9 +73,12 @@ struct SchemeResponse {
   Bytes body;
 };
 
+// Whether the request's invoke-key header holds `expected_key`; checked before the body is read.
+bool scheme_key_matches(const Headers& headers, std::string_view expected_key);
 // Turns a scheme request into a page call; fails with a text for a malformed request (which the
-// back-end answers with error_response()).
-Result<PageCall> call_from_scheme_request(SchemeRequest request);
+// back-end answers with error_response()). With a wrong invoke key the call carries only that
+// key, for the dispatcher to drop, and nothing else of the request is read.
+Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_view expected_key);
 // The response for a reply (result or error) of a scheme call.
 SchemeResponse scheme_response(const Reply& reply);
 // The answer to a preflight request.
@@ -67,13 +88,18 @@ SchemeResponse preflight_response();
 SchemeResponse error_response(std::string_view text);
 SchemeResponse dropped_response();
 
-// Turns a posted message (the JSON text of the call) into a page call; `page_url` is the web
-// view's current address. A malformed message fails with a text; the back-end then replies with
-// message_reply(Reply{true, text}).
-Result<PageCall> call_from_message(std::string_view message, std::string page_url);
-// For a call that came as a message with a reply channel: the value to hand back to the page,
-// {"ok": bool, "value": JSON} or, for raw bytes, {"ok": bool, "bytes": [numbers]}.
-Json message_reply(const Reply& reply);
+// Turns a posted message (key, document address, line feed, JSON text of the call) into a page
+// call; `page_url` is the web view's current address. The key is compared before anything else
+// is read: with a wrong one the call carries only that key, for the dispatcher to drop. The call
+// is judged by the document's address when it has the web view's origin, and as an unknown
+// remote page otherwise (a message of a page that has just been replaced). A malformed message
+// fails with a text; the back-end then replies with message_reply(Reply{true, text}).
+Result<PageCall> call_from_message(std::string_view message, std::string_view page_url,
+                                   std::string_view expected_key);
+// For a call that came as a message with a reply channel: the text handed back to the bridge
+// world, "1" for a result or "0" for an error, then "j" and the JSON text of the value, or "a"
+// and a JSON array of byte numbers for raw bytes.
+std::string message_reply(const Reply& reply);
 // For a call whose answer is delivered by evaluating a script in the page: calls the bridge
 // object's runCallback with the result or the error callback and the value.
 std::string reply_script(std::uint32_t callback, std::uint32_t error, const Reply& reply);

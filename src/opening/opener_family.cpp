@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "access/access_state.h"
+#include "base/url.h"
 #include "bridge/args.h"
 #include "bridge/host.h"
+#include "opening/errors.h"
 #include "opening/families.h"
 #include "opening/opener_scope.h"
 
@@ -37,6 +39,18 @@ std::optional<std::string_view> view(const std::optional<std::string>& text) {
   return std::string_view(*text);
 }
 
+// The address as the opener gets it: parsed and written out again, so that the opener receives a
+// well-formed text that the scope has judged too. Whitespace and control characters are refused:
+// the opener's own parsing could read them differently.
+std::optional<std::string> openable_url(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c <= 0x20 || c == 0x7f) return std::nullopt;
+  }
+  auto url = Url::parse(text);
+  if (!url) return std::nullopt;
+  return url->str();
+}
+
 Result<void> open_url(Job& job, const access::AccessState& access, SystemOpener& opener) {
   bridge::Args args(job.command, job.payload);
   auto url = args.string("url");
@@ -45,8 +59,16 @@ Result<void> open_url(Job& job, const access::AccessState& access, SystemOpener&
   if (!with) return with.error();
   auto scope = request_scope(access, job.acl);
   if (!scope) return scope.error();
+  const auto address = openable_url(*url);
+  if (!address) return Error{url_not_allowed(*url, view(*with))};
+  // The scope judges the text the page gave and, when writing it out changed it, that text too.
   if (auto allowed = check_url(*scope, *url, view(*with)); !allowed) return allowed;
-  return opener.open(*url, view(*with));
+  if (*address != *url) {
+    if (auto allowed = check_url(*scope, *address, view(*with)); !allowed) {
+      return Error{url_not_allowed(*url, view(*with))};
+    }
+  }
+  return opener.open(*address, view(*with));
 }
 
 Result<void> open_path(Job& job, const access::AccessState& access, SystemOpener& opener,

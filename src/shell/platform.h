@@ -51,9 +51,17 @@ class PlatformClient {
   // Scripts injected, in order, into every page of a web view (top frame, document start).
   virtual std::vector<std::string> page_scripts(std::string_view window,
                                                 std::string_view webview) const = 0;
+  // The script injected (top frame, document start, before the page scripts) into the bridge's
+  // own script world, bridge::kBridgeWorldName; the only holder of the invoke key in the page.
+  virtual std::string bridge_world_script() const = 0;
+  // The key every page call must carry, for the transports to check before reading a call.
+  virtual const std::string& invoke_key() const = 0;
 
   virtual void webview_created(std::shared_ptr<bridge::WebviewPort> webview,
                                std::shared_ptr<bridge::WindowPort> window) = 0;
+  // The web view's main frame committed a new document: everything kept for the page before it
+  // (listeners, channel data, close subscription) is dropped.
+  virtual void page_committed(const bridge::WebviewPort& webview) = 0;
   // Returns true when no window is left, so the application ends.
   virtual bool window_destroyed(std::string_view label) = 0;
   // The user asked to close a window: true to close it now, false when the close is left to

@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "bridge/families/channel_data_family.h"
 #include "bridge/families/event_family.h"
+#include "bridge/events/channel.h"
 #include "bridge/invoke_key.h"
 #include "bridge/page_names.h"
 #include "bridge/page_scripts.h"
@@ -101,7 +102,6 @@ void Runtime::loop_ready(const CreateWindow& create) {
 std::vector<std::string> Runtime::page_scripts(std::string_view window,
                                                std::string_view webview) const {
   bridge::PageScriptSettings settings;
-  settings.invoke_key = invoke_key();
   settings.window_label = window;
   settings.webview_label = webview;
   settings.freeze_object_prototype = context_.config.application.security.freeze_object_prototype;
@@ -110,6 +110,15 @@ std::vector<std::string> Runtime::page_scripts(std::string_view window,
     settings.global_api_scripts = *context_.global_api_scripts;
   }
   return bridge::page_scripts(settings);
+}
+
+void Runtime::page_committed(const bridge::WebviewPort& webview) {
+  events_.page_committed(webview);
+  bridge::ChannelDataStore::instance().page_committed(&webview);
+}
+
+std::string Runtime::bridge_world_script() const {
+  return bridge::bridge_world_script(invoke_key());
 }
 
 void Runtime::webview_created(std::shared_ptr<bridge::WebviewPort> webview,

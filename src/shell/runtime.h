@@ -60,14 +60,16 @@ class Runtime final : public bridge::Host,
   void loop_ready(const CreateWindow& create) override;
   std::vector<std::string> page_scripts(std::string_view window,
                                         std::string_view webview) const override;
+  std::string bridge_world_script() const override;
   void webview_created(std::shared_ptr<bridge::WebviewPort> webview,
                        std::shared_ptr<bridge::WindowPort> window) override;
+  void page_committed(const bridge::WebviewPort& webview) override;
   bool window_destroyed(std::string_view label) override;
   bool close_requested(std::string_view label) override;
   void dispatch(bridge::PageCall call, bridge::Answer answer) override;
   bridge::EventHub& event_hub() override { return events_; }
 
-  const std::string& invoke_key() const { return dispatcher_.invoke_key(); }
+  const std::string& invoke_key() const override { return dispatcher_.invoke_key(); }
   // Plug-in scripts in registration order, as the plug-ins gave them (unwrapped).
   const std::vector<std::string>& plugin_scripts() const { return plugin_scripts_; }
 

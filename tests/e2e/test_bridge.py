@@ -98,22 +98,23 @@ class Bridge(unittest.TestCase):
                          ("ok", ["asset://localhost/%2Fa%20b%2Fc", "other://localhost/x"]))
 
     def test_forged_keys_are_dropped_with_one_line_each(self):
-        self.assertEqual(self.outcome("forged_message"), ("ok", "no answer"))
+        self.assertEqual(self.outcome("page_message_channel"), ("ok", "undefined"))
         self.assertEqual(self.outcome("forged_scheme"), ("ok", {"status": 403, "answer": None}))
         lines = self.stderr.splitlines()
-        for key in ("forged-message-key", "forged-scheme-key"):
-            self.assertEqual(len([l for l in lines if key in l]), 1, self.stderr)
+        self.assertEqual(len([l for l in lines if "forged-scheme-key" in l]), 1, self.stderr)
 
 
 class Origins(unittest.TestCase):
-    def test_content_policy_blocking_the_scheme_falls_back_to_messages(self):
+    def test_calls_work_under_a_content_policy(self):
         results = session().run_page(
             "bridge_csp.html",
             headers={"Content-Security-Policy": "default-src 'self' 'unsafe-inline'"})
+        # The bridge world's scheme requests are not the page's: this engine does not hold them to
+        # the page's policy, so bytes arrive as bytes (the message fallback stays for engines
+        # that do).
         for name in ("bytes_fall_back", "bytes_again"):
             self.assertEqual(results[name].get("error"), BYTES, results[name])
         self.assertEqual(results["json_still_works"].get("value"), GREETING.format("csp"))
-        self.assertEqual(results["blocked_scheme_requests"].get("value"), 1)
 
     def test_foreign_pages_are_refused_platform_commands_but_may_greet(self):
         for tag, origin in (("port", harness.FOREIGN_ORIGIN),
@@ -152,6 +153,7 @@ class Origins(unittest.TestCase):
         err = app.stderr()
         app.kill()
         self.assertEqual(results["frame_has_bridge"]["value"], "undefined")
+        self.assertEqual(results["frame_message_channel"]["value"], "undefined")
         self.assertEqual(results["frame_forged"]["value"], "no answer")
         self.assertEqual(err.count("frame-forged-key"), 1, err)
 

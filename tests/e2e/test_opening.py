@@ -120,6 +120,10 @@ class Opening(unittest.TestCase):
             "url_file": "Not allowed to open url file:///etc/passwd",
             "url_script": "Not allowed to open url javascript:alert(1)",
             "url_upper_scheme": "Not allowed to open url HTTPS://example.com",
+            "url_space": "Not allowed to open url https://example.com/a b",
+            "url_newline": "Not allowed to open url https://example.com/\n--new-window",
+            "url_tab": "Not allowed to open url https://example.com\t/x",
+            "url_no_text_form": "Not allowed to open url https:/.//a",
             "url_with_safari": "Not allowed to open url https://example.com with Safari",
             "url_missing": "invalid args `url` for command `open_url`: command open_url missing "
                            "required key url",

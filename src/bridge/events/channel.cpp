@@ -45,9 +45,23 @@ std::optional<std::uint32_t> parse_channel_value(const Json& value) {
 // ---- stored channel data ----
 
 struct ChannelDataStore::Impl {
-  std::atomic<std::uint32_t> next_id{0};
+  struct Entry {
+    Payload body;
+    const WebviewPort* webview;
+    Clock::time_point stored;
+  };
+  std::uint32_t next_id = 0;
   mutable std::mutex lock;
-  std::map<std::uint32_t, Payload> bodies;
+  std::map<std::uint32_t, Entry> bodies;
+  std::map<const WebviewPort*, std::uint64_t> page_loads;
+
+  void expire(Clock::time_point now) {
+    std::erase_if(bodies, [now](const auto& item) { return now - item.second.stored > kLifetime; });
+  }
+  std::uint64_t page_load(const WebviewPort* webview) const {
+    auto it = page_loads.find(webview);
+    return it == page_loads.end() ? 0 : it->second;
+  }
 };
 
 ChannelDataStore::ChannelDataStore() : impl_(std::make_unique<Impl>()) {}
@@ -57,18 +71,36 @@ ChannelDataStore& ChannelDataStore::instance() {
   return *store;
 }
 
-std::uint32_t ChannelDataStore::store(Payload body) {
-  std::uint32_t id = impl_->next_id.fetch_add(1);
+std::uint64_t ChannelDataStore::page_load(const WebviewPort* webview) const {
   std::lock_guard guard(impl_->lock);
-  impl_->bodies.insert_or_assign(id, std::move(body));
+  return impl_->page_load(webview);
+}
+
+void ChannelDataStore::page_committed(const WebviewPort* webview) {
+  std::lock_guard guard(impl_->lock);
+  ++impl_->page_loads[webview];
+  std::erase_if(impl_->bodies,
+                [webview](const auto& item) { return item.second.webview == webview; });
+}
+
+std::optional<std::uint32_t> ChannelDataStore::store(Payload body, const WebviewPort* webview,
+                                                     std::uint64_t page_load,
+                                                     Clock::time_point now) {
+  std::lock_guard guard(impl_->lock);
+  impl_->expire(now);
+  if (impl_->page_load(webview) != page_load) return std::nullopt;
+  const std::uint32_t id = impl_->next_id++;
+  impl_->bodies.insert_or_assign(id, Impl::Entry{std::move(body), webview, now});
   return id;
 }
 
-std::optional<Payload> ChannelDataStore::take(std::uint32_t id) {
+std::optional<Payload> ChannelDataStore::take(std::uint32_t id, const WebviewPort* webview,
+                                              Clock::time_point now) {
   std::lock_guard guard(impl_->lock);
+  impl_->expire(now);
   auto it = impl_->bodies.find(id);
-  if (it == impl_->bodies.end()) return std::nullopt;
-  Payload body = std::move(it->second);
+  if (it == impl_->bodies.end() || it->second.webview != webview) return std::nullopt;
+  Payload body = std::move(it->second.body);
   impl_->bodies.erase(it);
   return body;
 }
@@ -119,7 +151,10 @@ std::string channel_end_script(std::uint32_t callback, std::uint32_t sent) {
 // ---- the native channel ----
 
 struct Channel::State {
-  State(std::shared_ptr<WebviewPort> w, std::uint32_t cb) : webview(std::move(w)), callback(cb) {}
+  State(std::shared_ptr<WebviewPort> w, std::uint32_t cb)
+      : webview(std::move(w)),
+        callback(cb),
+        page_load(ChannelDataStore::instance().page_load(webview.get())) {}
   State(const State&) = delete;
   State& operator=(const State&) = delete;
   ~State() {
@@ -128,6 +163,8 @@ struct Channel::State {
 
   std::shared_ptr<WebviewPort> webview;
   std::uint32_t callback;
+  // The page load the channel was made for: its stored bodies belong to it.
+  std::uint64_t page_load;
   std::atomic<std::uint32_t> counter{0};
 };
 
@@ -170,10 +207,12 @@ Result<void> Channel::send_bytes(Bytes message) {
 
 Result<void> Channel::send_stored(std::uint32_t index, Payload body) {
   ChannelDataStore& store = ChannelDataStore::instance();
-  std::uint32_t data_id = store.store(std::move(body));
-  auto sent = evaluate(*state_->webview, channel_fetch_script(state_->callback, index, data_id));
+  const WebviewPort* webview = state_->webview.get();
+  auto data_id = store.store(std::move(body), webview, state_->page_load);
+  if (!data_id) return Error{"failed to send a channel message: the page has been replaced"};
+  auto sent = evaluate(*state_->webview, channel_fetch_script(state_->callback, index, *data_id));
   // Nobody will fetch a body whose fetch script never ran.
-  if (!sent) (void)store.take(data_id);
+  if (!sent) (void)store.take(*data_id, webview);
   return sent;
 }
 

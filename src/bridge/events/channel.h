@@ -3,6 +3,7 @@
 // the process-wide table of large messages waiting for the page to fetch them.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,13 +40,25 @@ std::string invalid_channel_value(const Json& value);
 // The callback identifier of a "__CHANNEL__:<id>" value; nothing for any other value.
 std::optional<std::uint32_t> parse_channel_value(const Json& value);
 
-// Bodies of large channel messages until the page fetches them. One table per process.
+// Bodies of large channel messages until the page fetches them. One table per process; each body
+// belongs to the web view and page load that the channel was made for: only a call from that web
+// view may fetch it, a new page load drops it, and an unfetched body expires.
 class ChannelDataStore {
  public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration kLifetime = std::chrono::seconds(60);
+
   static ChannelDataStore& instance();
-  std::uint32_t store(Payload body);
-  // Removes and returns the body.
-  std::optional<Payload> take(std::uint32_t id);
+  // The current page load of a web view (0 until its first commit).
+  std::uint64_t page_load(const WebviewPort* webview) const;
+  // The web view's main frame committed a new document: drops its bodies.
+  void page_committed(const WebviewPort* webview);
+  // Keeps the body; nothing when that page load is over already.
+  std::optional<std::uint32_t> store(Payload body, const WebviewPort* webview,
+                                     std::uint64_t page_load, Clock::time_point now = Clock::now());
+  // Removes and returns the body, for a call from the web view that it belongs to.
+  std::optional<Payload> take(std::uint32_t id, const WebviewPort* webview,
+                              Clock::time_point now = Clock::now());
   std::size_t size() const;
 
  private:

@@ -127,6 +127,13 @@ void EventHub::remove_page_listener(const WebviewPort& webview, std::string_view
   }
 }
 
+void EventHub::page_committed(const WebviewPort& webview) {
+  std::lock_guard guard(lock_);
+  std::erase_if(page_, [&webview](const WebviewListeners& w) {
+    return w.webview.expired() || same_webview(w.webview, &webview);
+  });
+}
+
 Result<EventId> EventHub::listen(std::string_view event, EventTarget target,
                                  NativeHandler handler) {
   if (!is_valid_event_name(event))

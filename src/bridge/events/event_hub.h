@@ -76,6 +76,8 @@ class EventHub {
   void add_page_listener(const std::shared_ptr<WebviewPort>& webview, std::string_view event,
                          EventId id, EventTarget target, std::uint32_t handler);
   void remove_page_listener(const WebviewPort& webview, std::string_view event, EventId id);
+  // The web view's main frame committed a new document: its page's listeners are gone with it.
+  void page_committed(const WebviewPort& webview);
 
   // Native listeners (fail with the emit error text for a bad name).
   Result<EventId> listen(std::string_view event, EventTarget target, NativeHandler handler);

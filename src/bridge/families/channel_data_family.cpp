@@ -22,7 +22,7 @@ void fetch(CommandCall& call) {
   if (!header) return std::move(call.answer).reject(std::string(kMissingChannelIdHeader));
   auto id = parse_decimal_u32(*header);
   if (!id) return std::move(call.answer).reject(std::string(kInvalidChannelId));
-  auto body = ChannelDataStore::instance().take(*id);
+  auto body = ChannelDataStore::instance().take(*id, call.webview.get());
   if (!body) return std::move(call.answer).reject(std::string(kChannelDataNotFound));
   if (auto* json = std::get_if<Json>(&*body))
     return std::move(call.answer).resolve(std::move(*json));

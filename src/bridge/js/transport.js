@@ -1,30 +1,31 @@
-// Sends page calls to the native side. JSON calls go as one message on the script message
-// channel, whose reply settles them; raw-byte payloads go as a POST to the bridge scheme, which
-// carries bytes as they are. If the scheme fails at the network level (a content policy, a
-// blocked scheme), this page switches to the message channel for good.
+// The page's end of the transport. It holds no secret: each call goes as text in a DOM event to
+// the bridge's own script world (bridge_world.js), which adds the invoke key and talks to the
+// native side, and answers come back the same way. The page's scripts cannot reach that world's
+// variables or the built-ins it uses, so no trick played on a built-in here can reveal the key.
+//
+// Call texts: "m<callback>,<error>\n<JSON of the call>" for the message channel, and
+// "s<callback>,<error>\n<JSON of cmd, headers, raw>\n<body>" for the bridge scheme (raw bytes as
+// one character per byte). Answer texts: "<callback id>:<kind><data>", kind "j" JSON text, "t"
+// plain text, "b" one character per byte, "a" JSON array of byte numbers.
 (function () {
   'use strict';
   const internals = window[__LUMEX_NAME_BRIDGE_GLOBAL__];
-  const invokeKey = __LUMEX_RENDER_INVOKE_KEY__;
+  const callEvent = __LUMEX_RENDER_CALL_EVENT__;
+  const answerEvent = __LUMEX_RENDER_ANSWER_EVENT__;
   // The system this page runs on; the bridge scheme is addressed as bridge://localhost/ on it.
   const osName = __LUMEX_RENDER_OS_NAME__;
-  const schemeBase = `bridge://localhost/`;
   // Channel data can be large raw bytes: fetched through the scheme so they arrive unencoded.
   const fetchChannelDataCommand = __LUMEX_NAME_CHANNEL_FETCH_KEY__;
   const toIpcKey = __LUMEX_NAME_TO_IPC_KEY__;
 
-  // Captured before any page script runs, so a page cannot intercept calls (and the key) by
-  // replacing these globals later.
+  // Captured before any page script runs, so that replacing these later does not break calls.
   const apply = Reflect.apply;
   const stringify = JSON.stringify;
-  const nativeFetch = window.fetch;
+  const parse = JSON.parse;
+  const dispatchEvent = EventTarget.prototype.dispatchEvent;
+  const CustomEventClass = window.CustomEvent;
   const HeadersClass = window.Headers;
-  const warn = console.warn;
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const handler = handlers && handlers[__LUMEX_NAME_MESSAGE_HANDLER__];
-  const post = handler && handler.postMessage;
-
-  let schemeBlocked = false;
+  const fromCharCode = String.fromCharCode;
 
   function isRawPayload(payload) {
     return payload instanceof ArrayBuffer || ArrayBuffer.isView(payload) || Array.isArray(payload);
@@ -36,6 +37,22 @@
       return new Uint8Array(payload.buffer, payload.byteOffset, payload.byteLength);
     }
     return Uint8Array.from(payload);
+  }
+
+  // Bytes as a string of one character per byte: the only form that crosses script worlds
+  // without a copy into another realm's objects.
+  function toLatin1(bytes) {
+    let out = '';
+    for (let at = 0; at < bytes.length; at += 32768) {
+      out += apply(fromCharCode, null, bytes.subarray(at, at + 32768));
+    }
+    return out;
+  }
+
+  function fromLatin1(text, start) {
+    const bytes = new Uint8Array(text.length - start);
+    for (let i = 0; i < bytes.length; ++i) bytes[i] = text.charCodeAt(start + i);
+    return bytes;
   }
 
   function replacer(key, value) {
@@ -69,66 +86,40 @@
     return entries.map(([name, value]) => [String(name), String(value)]);
   }
 
-  function settle(message, ok, value) {
-    internals.runCallback(ok ? message.callback : message.error, value);
+  function send(text) {
+    apply(dispatchEvent, window, [new CustomEventClass(callEvent, { detail: text })]);
   }
 
-  function sendMessage(message) {
-    const raw = isRawPayload(message.payload);
-    const text = stringify({
-      cmd: message.cmd,
-      callback: message.callback,
-      error: message.error,
-      payload: raw ? Array.from(byteView(message.payload)) : message.payload,
-      headers: headerPairs(message.options && message.options.headers),
-      invokeKey,
-      bytes: raw,
-    }, raw || !needsReplacer(message.payload) ? undefined : replacer);
-    if (!post) {
-      settle(message, false, 'the native message channel is not available');
-      return;
-    }
-    apply(post, handler, [text]).then((reply) => {
-      if (!reply || typeof reply !== 'object') return;
-      settle(message, reply.ok, 'bytes' in reply ? new Uint8Array(reply.bytes).buffer : reply.value);
-    }, (error) => settle(message, false, String(error)));
-  }
-
-  function sendScheme(message) {
-    const headers = new HeadersClass(headerPairs(message.options && message.options.headers));
-    const raw = isRawPayload(message.payload);
-    headers.set('Content-Type', raw ? 'application/octet-stream' : 'application/json');
-    headers.set(__LUMEX_NAME_CALLBACK_HEADER__, String(message.callback));
-    headers.set(__LUMEX_NAME_ERROR_HEADER__, String(message.error));
-    headers.set(__LUMEX_NAME_INVOKE_KEY_HEADER__, invokeKey);
-    const body = raw ? byteView(message.payload) : stringify(message.payload, replacer);
-    apply(nativeFetch, window, [schemeBase + encodeURIComponent(message.cmd),
-      { method: 'POST', body, headers }]).then((response) => {
-      const kind = response.headers.get(__LUMEX_NAME_RESPONSE_HEADER__);
-      if (kind !== 'ok' && kind !== 'error') {
-        // 403: a dropped call, which never settles; anything else is a malformed request.
-        if (response.status !== 403) response.text().then((text) => settle(message, false, text));
-        return;
-      }
-      const type = response.headers.get('Content-Type') || '';
-      const read = type.startsWith('application/json') ? response.json()
-        : type.startsWith('text/plain') ? response.text() : response.arrayBuffer();
-      return read.then((value) => settle(message, kind === 'ok', value));
-    }, () => {
-      if (!schemeBlocked) {
-        schemeBlocked = true;
-        apply(warn, console, ['lumex: the bridge scheme is blocked in this page (for example by ' +
-          'its content security policy); using the message channel from now on.']);
-      }
-      sendMessage(message);
-    });
-  }
+  window.addEventListener(answerEvent, (event) => {
+    const text = event.detail;
+    if (typeof text !== 'string') return;
+    const colon = text.indexOf(':');
+    const id = Number(text.slice(0, colon));
+    const kind = text[colon + 1];
+    const data = text.slice(colon + 2);
+    const value = kind === 'j' ? parse(data) : kind === 't' ? data
+      : kind === 'b' ? fromLatin1(data, 0).buffer : new Uint8Array(parse(data)).buffer;
+    internals.runCallback(id, value);
+  });
 
   Object.defineProperty(internals, 'postMessage', {
     value: function postMessage(message) {
-      const viaScheme = isRawPayload(message.payload) || message.cmd === fetchChannelDataCommand;
-      if (viaScheme && !schemeBlocked) sendScheme(message);
-      else sendMessage(message);
+      const ids = message.callback + ',' + message.error + '\n';
+      const headers = headerPairs(message.options && message.options.headers);
+      const raw = isRawPayload(message.payload);
+      if (raw || message.cmd === fetchChannelDataCommand) {
+        const body = raw ? toLatin1(byteView(message.payload))
+          : stringify(message.payload, replacer);
+        send('s' + ids + stringify({ cmd: message.cmd, headers, raw }) + '\n' + (body ?? ''));
+        return;
+      }
+      send('m' + ids + stringify({
+        cmd: message.cmd,
+        callback: message.callback,
+        error: message.error,
+        payload: message.payload,
+        headers,
+      }, needsReplacer(message.payload) ? replacer : undefined));
     },
   });
 })();

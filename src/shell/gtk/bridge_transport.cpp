@@ -19,7 +19,6 @@ constexpr char kPortKey[] = "lumex-webview-port";
 PlatformClient* g_client = nullptr;
 
 using PortRef = std::weak_ptr<GtkWebviewPort>;
-using SharedRequest = std::shared_ptr<WebKitURISchemeRequest>;
 
 std::shared_ptr<GtkWebviewPort> port_of(WebKitWebView* view) {
   if (view == nullptr) return nullptr;
@@ -45,7 +44,8 @@ void finish(WebKitURISchemeRequest* request, const bridge::SchemeResponse& respo
   webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
 
-bridge::Bytes read_body(WebKitURISchemeRequest* request) {
+// Reads at most kMaxCallBytes; nothing when the body is larger.
+std::optional<bridge::Bytes> read_body(WebKitURISchemeRequest* request) {
   bridge::Bytes body;
   auto stream = adopt(webkit_uri_scheme_request_get_http_body(request));
   if (stream == nullptr) return body;
@@ -53,11 +53,13 @@ bridge::Bytes read_body(WebKitURISchemeRequest* request) {
   for (;;) {
     const gssize got = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, nullptr);
     if (got <= 0) break;
+    if (body.size() + static_cast<std::size_t>(got) > bridge::kMaxCallBytes) return std::nullopt;
     body.insert(body.end(), chunk, chunk + got);
   }
   return body;
 }
 
+// Method, path, headers and the engine's word on the calling frame; the body is read later.
 bridge::SchemeRequest scheme_request(WebKitURISchemeRequest* request) {
   bridge::SchemeRequest out;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
@@ -71,23 +73,28 @@ bridge::SchemeRequest scheme_request(WebKitURISchemeRequest* request) {
           static_cast<bridge::Headers*>(data)->emplace_back(name, value);
         },
         &out.headers);
-    // The engine sets these; the page cannot.
+    // The engine sets these for the frame that made the request; the page cannot.
     const char* origin = soup_message_headers_get_one(headers, "Origin");
     if (origin == nullptr) origin = soup_message_headers_get_one(headers, "Referer");
     out.origin = origin != nullptr ? origin : "";
   }
-  out.body = read_body(request);
   return out;
 }
 
 void on_bridge_request(WebKitURISchemeRequest* request, gpointer) {
   bridge::SchemeRequest incoming = scheme_request(request);
   if (incoming.method == "OPTIONS") return finish(request, bridge::preflight_response());
-  auto call = bridge::call_from_scheme_request(std::move(incoming));
+  // A request without the key costs no more than its headers: its body is never read.
+  if (bridge::scheme_key_matches(incoming.headers, g_client->invoke_key())) {
+    auto body = read_body(request);
+    if (!body) return finish(request, bridge::error_response(bridge::kCallTooLarge));
+    incoming.body = std::move(*body);
+  }
+  auto call = bridge::call_from_scheme_request(std::move(incoming), g_client->invoke_key());
   if (!call) return finish(request, bridge::error_response(call.error().message));
   call->webview = port_of(webkit_uri_scheme_request_get_web_view(request));
   // The request stays alive until the answer comes, possibly from a pool thread.
-  SharedRequest pending = share(request);
+  auto pending = share_released_on_main(request);
   g_client->dispatch(
       std::move(*call), bridge::Answer([pending](std::optional<bridge::Reply> reply) {
         auto response = reply ? bridge::scheme_response(*reply) : bridge::dropped_response();
@@ -113,10 +120,9 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
 using SharedReply = std::shared_ptr<WebKitScriptMessageReply>;
 
 void send_reply(const SharedReply& reply, const std::shared_ptr<JSCContext>& context,
-                const Json& value) {
-  const std::string text = bridge::to_json_text(value);
-  platform::run_on_main([reply, context, text] {
-    auto js = adopt(jsc_value_new_from_json(context.get(), text.c_str()));
+                std::string text) {
+  platform::run_on_main([reply, context, text = std::move(text)] {
+    auto js = adopt(jsc_value_new_string(context.get(), text.c_str()));
     webkit_script_message_reply_return_value(reply.get(), js.get());
   });
 }
@@ -125,11 +131,12 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
   const auto port = static_cast<PortRef*>(data)->lock();
   if (port == nullptr) return FALSE;
-  SharedReply shared_reply(webkit_script_message_reply_ref(reply),
-                           webkit_script_message_reply_unref);
-  auto context = share(jsc_value_get_context(value));
+  auto shared_reply = share_released_on_main(webkit_script_message_reply_ref(reply),
+                                             webkit_script_message_reply_unref);
+  auto context = share_released_on_main(jsc_value_get_context(value));
   GCharPtr text(jsc_value_to_string(value));
-  auto call = bridge::call_from_message(text ? text.get() : "", port->url());
+  auto call =
+      bridge::call_from_message(text ? text.get() : "", port->url(), g_client->invoke_key());
   if (!call) {
     send_reply(shared_reply, context, bridge::message_reply({true, Json(call.error().message)}));
     return TRUE;
@@ -138,8 +145,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   g_client->dispatch(std::move(*call),
                      bridge::Answer([shared_reply, context](std::optional<bridge::Reply> answer) {
                        // A dropped call is released unanswered.
-                       if (answer)
-                         send_reply(shared_reply, context, bridge::message_reply(*answer));
+                       if (answer) send_reply(shared_reply, context, bridge::message_reply(*answer));
                      }));
   return TRUE;
 }
@@ -175,8 +181,10 @@ void connect_script_messages(PlatformClient& client, WebKitUserContentManager* m
   const std::string signal = "script-message-with-reply-received::" + name;
   g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_script_message), new PortRef(port),
                         delete_port_ref_closure, GConnectFlags{});
+  // Only the bridge's own script world gets the channel: page scripts and frames cannot post.
+  const std::string world(bridge::kBridgeWorldName);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, name.c_str(),
-                                                                         nullptr);
+                                                                         world.c_str());
 }
 
 }  // namespace lumex::shell::gtk

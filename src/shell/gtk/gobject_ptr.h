@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "shell/platform.h"
+
 namespace lumex::shell::gtk {
 
 struct GObjectUnref {
@@ -31,6 +33,21 @@ template <class T>
 std::shared_ptr<T> share(T* object) {
   g_object_ref(object);
   return std::shared_ptr<T>(object, GObjectUnref{});
+}
+
+// A copyable owner for WebKit and JavaScriptCore objects, which are not thread-safe: the owner may
+// go on any thread (an answer may come from a task), the reference is dropped on the main thread.
+template <class T, class Unref>
+std::shared_ptr<T> share_released_on_main(T* object, Unref unref) {
+  return std::shared_ptr<T>(object, [unref](T* held) {
+    if (held != nullptr) platform::run_on_main([held, unref] { unref(held); });
+  });
+}
+
+template <class T>
+std::shared_ptr<T> share_released_on_main(T* object) {
+  g_object_ref(object);
+  return share_released_on_main(object, [](T* held) { g_object_unref(held); });
 }
 
 }  // namespace lumex::shell::gtk

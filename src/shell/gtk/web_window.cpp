@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bridge/transport.h"
 #include "shell/gtk/bridge_transport.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/menu_bar.h"
@@ -103,6 +104,12 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
   static_cast<WebWindow*>(data)->webview_port->set_url(uri != nullptr ? uri : "");
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* self = static_cast<WebWindow*>(data);
+  self->client->page_committed(*self->webview_port);
+}
+
 // No inspector: developer extras are off, and any inspector entry is dropped from the menu.
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                          gpointer) {
@@ -179,6 +186,12 @@ Result<void> create_web_window(PlatformClient& client, const config::WindowSetti
   g_object_unref(accelerators);  // the window holds it
 
   auto manager = adopt(webkit_user_content_manager_new());
+  const std::string world(bridge::kBridgeWorldName);
+  WebKitUserScript* world_script = webkit_user_script_new_for_world(
+      client.bridge_world_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager.get(), world_script);
+  webkit_user_script_unref(world_script);
   for (const std::string& script : client.page_scripts(settings.label, settings.label)) {
     WebKitUserScript* user_script =
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -227,6 +240,7 @@ Result<void> create_web_window(PlatformClient& client, const config::WindowSetti
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), self);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self);
   g_signal_connect(self->view, "notify::uri", G_CALLBACK(on_uri_changed), self);
+  g_signal_connect(self->view, "load-changed", G_CALLBACK(on_load_changed), self);
   g_signal_connect(self->view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 
   const std::string address = start_address(settings);

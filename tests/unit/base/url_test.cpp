@@ -51,7 +51,9 @@ TEST(Url, TextFormIsNormalisedAndComparable) {
 TEST(Url, RejectsWhatIsNotAnAbsoluteUrl) {
   for (std::string_view bad :
        {"", "/relative/path", "live.pavin.app", "https://host:port/", "http://%zz/",
-        "https://host:99999/", "http://[::1/", "://missing"}) {
+        "https://host:99999/", "http://[::1/", "://missing",
+        // These parse but have no text form: a path starting "//" without an authority.
+        "about:/.//x", "https:/.//a", "x:.//"}) {
     auto url = Url::parse(bad);
     EXPECT_FALSE(url.ok()) << bad;
     if (!url.ok()) {

@@ -16,8 +16,7 @@ bool has(const std::string& script, std::string_view part) {
 }
 
 PageScriptSettings settings() {
-  return {.invoke_key = "K3y\"</script>\\",
-          .window_label = "main",
+  return {.window_label = "main",
           .webview_label = "main",
           .freeze_object_prototype = false,
           .plugin_scripts = {"/* shell links */", "", "/* opener links */"},
@@ -61,7 +60,7 @@ TEST(PageScripts, RenderedValuesAreJsonLiterals) {
   auto s = settings();
   s.window_label = "w'\"\n";
   const auto scripts = page_scripts(s);
-  EXPECT_TRUE(has(scripts[1], R"(const invokeKey = "K3y\"</script>\\";)")) << scripts[1];
+  EXPECT_TRUE(has(scripts[1], R"(const callEvent = "lumex-bridge-call";)")) << scripts[1];
   EXPECT_TRUE(has(scripts[1], R"(const osName = "linux";)"));
   EXPECT_TRUE(
       has(scripts[1], R"(const fetchChannelDataCommand = "plugin:__LUMEX_CHANNEL__|fetch";)"));
@@ -70,11 +69,15 @@ TEST(PageScripts, RenderedValuesAreJsonLiterals) {
   EXPECT_TRUE(has(scripts[3], R"(pattern: "brownfield")"));
   EXPECT_TRUE(has(scripts[8], R"(const osName = "linux";)"));
   for (const std::string& script : scripts) EXPECT_FALSE(has(script, "__LUMEX_RENDER_")) << script;
-  // The key lives in the transport's closure only.
-  for (std::size_t i = 0; i < scripts.size(); ++i) {
-    if (i != 1) {
-      EXPECT_FALSE(has(scripts[i], "K3y")) << i;
-    }
+}
+
+TEST(PageScripts, OnlyTheBridgeWorldScriptHoldsTheKey) {
+  const std::string world = bridge_world_script("K3y\"</script>\\");
+  EXPECT_TRUE(has(world, R"(const invokeKey = "K3y\"</script>\\";)")) << world;
+  EXPECT_TRUE(has(world, R"(const answerEvent = "lumex-bridge-answer";)"));
+  EXPECT_FALSE(has(world, "__LUMEX_RENDER_"));
+  for (const std::string& script : page_scripts(settings())) {
+    EXPECT_FALSE(has(script, "invokeKey")) << script;
   }
 }
 

@@ -5,6 +5,18 @@
 namespace lumex::bridge {
 namespace {
 
+constexpr std::string_view kKey = "K";
+
+Result<PageCall> call_from_scheme_request(std::string_view key, SchemeRequest r) {
+  return bridge::call_from_scheme_request(std::move(r), key);
+}
+
+// A message as the bridge world posts it: key, document address, line feed, call.
+Result<PageCall> message(std::string_view call, std::string_view document = "https://app.example/page",
+                         std::string_view page = "https://app.example/page") {
+  return call_from_message("K" + std::string(document) + "\n" + std::string(call), page, kKey);
+}
+
 std::string header(const Headers& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
     if (key == name) return value;
@@ -18,25 +30,25 @@ SchemeRequest request(std::string path, std::string type, std::string body) {
                        {{"Content-Type", std::move(type)},
                         {"lumex-callback", "7"},
                         {"LUMEX-ERROR", "4294967295"},
-                        {"Lumex-Invoke-Key", "key"},
+                        {"Lumex-Invoke-Key", "K"},
                         {"X-Extra", "Value"}},
                        Bytes(body.begin(), body.end()),
                        "https://app.example"};
 }
 
 TEST(SchemeTransport, RequestBecomesPageCall) {
-  auto call = call_from_scheme_request(request(
+  auto call = call_from_scheme_request(kKey, request(
       "/plugin%3Awindow%7Ctitle", "application/json; charset=utf-8", R"({"label":"main"})"));
   ASSERT_TRUE(call.ok()) << call.error().message;
   EXPECT_EQ(call->key, "plugin:window|title");
   EXPECT_EQ(call->callback, 7u);
   EXPECT_EQ(call->error, 4294967295u);
-  EXPECT_EQ(call->invoke_key, "key");
+  EXPECT_EQ(call->invoke_key, "K");
   EXPECT_EQ(call->url, "https://app.example");
   EXPECT_EQ(std::get<Json>(call->payload), (Json{{"label", "main"}}));
   EXPECT_EQ(header(call->headers, "x-extra"), "Value");
 
-  auto bytes = call_from_scheme_request(request("/greet", "application/octet-stream", "\x01\xff"));
+  auto bytes = call_from_scheme_request(kKey, request("/greet", "application/octet-stream", "\x01\xff"));
   ASSERT_TRUE(bytes.ok());
   EXPECT_EQ(std::get<Bytes>(bytes->payload), (Bytes{0x01, 0xff}));
 }
@@ -50,18 +62,60 @@ TEST(SchemeTransport, MalformedRequestsFail) {
     });
     return r;
   };
-  EXPECT_FALSE(call_from_scheme_request(request("/greet", "application/json", "{oops")).ok());
-  EXPECT_FALSE(call_from_scheme_request(request("greet", "application/json", "{}")).ok());
-  EXPECT_FALSE(call_from_scheme_request(request("/gr%00eet", "application/json", "{}")).ok());
-  EXPECT_FALSE(call_from_scheme_request(without("lumex-callback")).ok());
-  EXPECT_FALSE(call_from_scheme_request(without("lumex-error")).ok());
+  EXPECT_FALSE(call_from_scheme_request(kKey, request("/greet", "application/json", "{oops")).ok());
+  EXPECT_FALSE(call_from_scheme_request(kKey, request("greet", "application/json", "{}")).ok());
+  EXPECT_FALSE(call_from_scheme_request(kKey, request("/gr%00eet", "application/json", "{}")).ok());
+  EXPECT_FALSE(call_from_scheme_request(kKey, without("lumex-callback")).ok());
+  EXPECT_FALSE(call_from_scheme_request(kKey, without("lumex-error")).ok());
   SchemeRequest huge = request("/greet", "application/json", "{}");
   huge.headers[1].second = "4294967296";
-  EXPECT_FALSE(call_from_scheme_request(huge).ok());
-  // No key is not malformed: the dispatcher drops it like any wrong key.
-  auto keyless = call_from_scheme_request(without("lumex-invoke-key"));
+  EXPECT_FALSE(call_from_scheme_request(kKey, huge).ok());
+  // No key or a wrong one is not malformed: nothing else is read, and the dispatcher drops it.
+  auto keyless = call_from_scheme_request(kKey, without("lumex-invoke-key"));
   ASSERT_TRUE(keyless.ok());
   EXPECT_EQ(keyless->invoke_key, "");
+  SchemeRequest wrong = request("no path", "application/json", "{oops");
+  wrong.headers[3].second = "forged";
+  EXPECT_FALSE(scheme_key_matches(wrong.headers, kKey));
+  auto dropped = call_from_scheme_request(kKey, wrong);
+  ASSERT_TRUE(dropped.ok());
+  EXPECT_EQ(dropped->invoke_key, "forged");
+  EXPECT_EQ(dropped->key, "");
+}
+
+TEST(BoundedJson, DepthLimitAndLoneSurrogates) {
+  const auto nested = [](std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  EXPECT_TRUE(parse_call_json(nested(kMaxJsonDepth), "bad").ok());
+  auto deep = parse_call_json(nested(kMaxJsonDepth + 1), "bad");
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error().message, kCallTooDeep);
+  // 100,000 levels are refused at once, without recursion; brackets inside strings count for
+  // nothing.
+  EXPECT_EQ(parse_call_json(std::string(100000, '{'), "bad").error().message, kCallTooDeep);
+  EXPECT_TRUE(parse_call_json("\"" + std::string(1000, '[') + "\"", "bad").ok());
+  const struct {
+    const char* text;
+    const char* expected;
+  } surrogates[] = {
+      {R"(["\ud800"])", "\uFFFD"},
+      {R"(["a\udc00b"])", "a\uFFFDb"},
+      {R"(["\ud83d\ude00"])", "\U0001F600"},
+      {R"(["\ud83d\u0041"])", "\uFFFDA"},
+      {R"(["\\ud800"])", "\\ud800"},  // an escaped backslash, then plain text
+      {R"({"\udfff":1})", nullptr},
+  };
+  for (const auto& c : surrogates) {
+    auto parsed = parse_call_json(c.text, "bad");
+    ASSERT_TRUE(parsed.ok()) << c.text;
+    if (c.expected != nullptr) {
+      EXPECT_EQ((*parsed)[0].get<std::string>(), c.expected) << c.text;
+    } else {
+      EXPECT_TRUE(parsed->contains("\xEF\xBF\xBD")) << c.text;
+    }
+  }
+  EXPECT_EQ(parse_call_json("{oops", "bad").error().message, "bad");
 }
 
 TEST(SchemeTransport, Responses) {
@@ -92,28 +146,64 @@ TEST(SchemeTransport, Responses) {
 }
 
 TEST(MessageTransport, MessageBecomesPageCall) {
-  auto call = call_from_message(R"({"cmd":"greet","callback":1,"error":2,"payload":{"name":"W"},)"
-                                R"("headers":[["X-A","b"]],"invokeKey":"k","bytes":false})",
-                                "https://app.example/page");
+  auto call = message(R"({"cmd":"greet","callback":1,"error":2,"payload":{"name":"W"},)"
+                      R"("headers":[["X-A","b"]],"bytes":false})");
   ASSERT_TRUE(call.ok()) << call.error().message;
   EXPECT_EQ(call->key, "greet");
   EXPECT_EQ(call->callback, 1u);
   EXPECT_EQ(call->error, 2u);
-  EXPECT_EQ(call->invoke_key, "k");
+  EXPECT_EQ(call->invoke_key, "K");
   EXPECT_EQ(call->url, "https://app.example/page");
   EXPECT_EQ(std::get<Json>(call->payload), (Json{{"name", "W"}}));
   EXPECT_EQ(call->headers, (Headers{{"x-a", "b"}}));
 
-  auto bytes = call_from_message(
-      R"({"cmd":"c","callback":1,"error":2,"payload":[0,128,255],"bytes":true})", "u");
+  auto bytes = message(R"({"cmd":"c","callback":1,"error":2,"payload":[0,128,255],"bytes":true})");
   ASSERT_TRUE(bytes.ok());
   EXPECT_EQ(std::get<Bytes>(bytes->payload), (Bytes{0, 128, 255}));
-  // A page URL written into the message is ignored: only the engine's address counts.
-  auto claimed =
-      call_from_message(R"({"cmd":"c","callback":1,"error":2,"url":"https://app.example/"})",
-                        "https://evil.example/");
+  // A page URL written into the call is ignored.
+  auto claimed = message(R"({"cmd":"c","callback":1,"error":2,"url":"https://app.example/"})",
+                         "https://evil.example/x", "https://evil.example/");
   ASSERT_TRUE(claimed.ok());
-  EXPECT_EQ(claimed->url, "https://evil.example/");
+  EXPECT_EQ(claimed->url, "https://evil.example/x");
+}
+
+TEST(MessageTransport, CallsOfAReplacedDocumentAreJudgedAsNoPage) {
+  const char* call = R"({"cmd":"c","callback":1,"error":2})";
+  const struct {
+    const char* document;
+    const char* page;
+    const char* judged;
+  } cases[] = {
+      {"https://app.example/a?q", "https://app.example/b", "https://app.example/a?q"},
+      {"https://app.example:443/a", "https://app.example/", "https://app.example:443/a"},
+      {"https://evil.example/", "https://app.example/", ""},
+      {"https://app.example/", "https://evil.example/", ""},
+      {"http://app.example/", "https://app.example/", ""},
+      {"https://app.example:8443/", "https://app.example/", ""},
+      {"about:blank", "about:blank", "about:blank"},
+  };
+  for (const auto& c : cases) {
+    auto judged = message(call, c.document, c.page);
+    ASSERT_TRUE(judged.ok()) << c.document;
+    EXPECT_EQ(judged->url, c.judged) << c.document << " in " << c.page;
+  }
+}
+
+TEST(MessageTransport, KeyIsCheckedBeforeAnythingIsRead) {
+  for (std::string text : {std::string(""), std::string("k"), std::string("Xhttps://a/\n{}"),
+                           "X" + std::string(40u << 20, '[')}) {
+    auto call = call_from_message(text, "https://a/", kKey);
+    ASSERT_TRUE(call.ok());
+    EXPECT_NE(call->invoke_key, kKey);
+    EXPECT_EQ(call->key, "");
+  }
+  auto large = call_from_message("Khttps://a/\n" + std::string(kMaxCallBytes, ' '), "https://a/", kKey);
+  ASSERT_FALSE(large.ok());
+  EXPECT_EQ(large.error().message, kCallTooLarge);
+  auto deep = message(R"({"cmd":"c","callback":1,"error":2,"payload":)" + std::string(300, '[') +
+                      std::string(300, ']') + "}");
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error().message, kCallTooDeep);
 }
 
 TEST(MessageTransport, MalformedMessagesFail) {
@@ -131,15 +221,15 @@ TEST(MessageTransport, MalformedMessagesFail) {
            R"({"cmd":"c","callback":1,"error":2,"headers":{"a":1}})",
            R"({"cmd":"c","callback":1,"error":2,"headers":[["a"]]})",
        }) {
-    EXPECT_FALSE(call_from_message(text, "u").ok()) << text;
+    EXPECT_FALSE(message(text).ok()) << text;
   }
+  EXPECT_FALSE(call_from_message("Kno line feed", "u", kKey).ok());
 }
 
 TEST(MessageTransport, RepliesAndReplyScripts) {
-  EXPECT_EQ(message_reply(Reply{false, Json("hi")}), (Json{{"ok", true}, {"value", "hi"}}));
-  EXPECT_EQ(message_reply(Reply{true, Json("no")}), (Json{{"ok", false}, {"value", "no"}}));
-  EXPECT_EQ(message_reply(Reply{false, Bytes{1, 2}}),
-            (Json{{"ok", true}, {"bytes", Json::array({1, 2})}}));
+  EXPECT_EQ(message_reply(Reply{false, Json("hi")}), R"(1j"hi")");
+  EXPECT_EQ(message_reply(Reply{true, Json("no")}), R"(0j"no")");
+  EXPECT_EQ(message_reply(Reply{false, Bytes{1, 2}}), "1a[1,2]");
 
   const std::string error_script = reply_script(11, 22, Reply{true, Json("a\"); alert(1); (\"")});
   EXPECT_NE(error_script.find(R"(runCallback(22, "a\"); alert(1); (\""))"), std::string::npos)

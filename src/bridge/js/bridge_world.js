@@ -1,0 +1,117 @@
+// Runs in the bridge's own script world, in the main frame only. Page scripts share the DOM with
+// this world but none of its variables or built-ins, and the "lumex" message channel exists only
+// here: frames and page scripts can neither read the invoke key nor post to the channel. The
+// page's transport script hands calls over as event texts (see transport.js for their forms);
+// this script adds the key and the frame's address, sends them, and hands the answers back.
+(function () {
+  const invokeKey = __LUMEX_RENDER_INVOKE_KEY__;
+  const callEvent = __LUMEX_RENDER_CALL_EVENT__;
+  const answerEvent = __LUMEX_RENDER_ANSWER_EVENT__;
+  const schemeBase = 'bridge://localhost/';
+  const handler = window.webkit.messageHandlers[__LUMEX_NAME_MESSAGE_HANDLER__];
+  let schemeBlocked = false;
+
+  function answer(id, kind, data) {
+    window.dispatchEvent(new CustomEvent(answerEvent, { detail: id + ':' + kind + data }));
+  }
+
+  function toLatin1(bytes) {
+    let out = '';
+    for (let at = 0; at < bytes.length; at += 32768) {
+      out += String.fromCharCode.apply(null, bytes.subarray(at, at + 32768));
+    }
+    return out;
+  }
+
+  function fromLatin1(text) {
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < bytes.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
+  // The native side answers "1" (result) or "0" (error), then "j" and JSON text or "a" and a JSON
+  // array of byte numbers; a dropped call gets no answer.
+  function sendMessage(callback, error, call) {
+    handler.postMessage(invokeKey + location.href + '\n' + call).then((reply) => {
+      if (typeof reply !== 'string' || reply.length < 2) return;
+      answer(reply[0] === '1' ? callback : error, reply[1], reply.slice(2));
+    }, (failure) => answer(error, 't', String(failure)));
+  }
+
+  function sendScheme(callback, error, meta, body) {
+    const call = JSON.parse(meta);
+    const headers = new Headers(call.headers);
+    headers.set('Content-Type', call.raw ? 'application/octet-stream' : 'application/json');
+    headers.set(__LUMEX_NAME_CALLBACK_HEADER__, String(callback));
+    headers.set(__LUMEX_NAME_ERROR_HEADER__, String(error));
+    headers.set(__LUMEX_NAME_INVOKE_KEY_HEADER__, invokeKey);
+    fetch(schemeBase + encodeURIComponent(call.cmd), {
+      method: 'POST', body: call.raw ? fromLatin1(body) : body, headers,
+    }).then((response) => {
+      const kind = response.headers.get(__LUMEX_NAME_RESPONSE_HEADER__);
+      if (kind !== 'ok' && kind !== 'error') {
+        // 403: a dropped call, which never settles; anything else is a malformed request.
+        if (response.status !== 403) response.text().then((text) => answer(error, 't', text));
+        return;
+      }
+      const id = kind === 'ok' ? callback : error;
+      const type = response.headers.get('Content-Type') || '';
+      if (type.startsWith('application/json')) {
+        response.text().then((text) => answer(id, 'j', text));
+      } else if (type.startsWith('text/plain')) {
+        response.text().then((text) => answer(id, 't', text));
+      } else {
+        response.arrayBuffer().then((buffer) => answer(id, 'b', toLatin1(new Uint8Array(buffer))));
+      }
+    }, () => {
+      if (!schemeBlocked) {
+        schemeBlocked = true;
+        console.warn('lumex: the bridge scheme is blocked in this page (for example by its ' +
+          'content security policy); using the message channel from now on.');
+      }
+      sendMessage(callback, error, asMessage(callback, error, call, body));
+    });
+  }
+
+  // The message form of a call meant for the scheme (bytes as a number array).
+  function asMessage(callback, error, call, body) {
+    const message = { cmd: call.cmd, callback, error, headers: call.headers };
+    if (call.raw) {
+      message.bytes = true;
+      message.payload = Array.from(fromLatin1(body));
+    } else if (body !== '') {
+      try {
+        message.payload = JSON.parse(body);
+      } catch (e) {
+        // An unserialisable payload travels as none, as the message channel would send it.
+      }
+    }
+    return JSON.stringify(message);
+  }
+
+  window.addEventListener(callEvent, (event) => {
+    const text = event.detail;
+    if (typeof text !== 'string') return;
+    const head = text.indexOf('\n');
+    const ids = text.slice(1, head).split(',');
+    const callback = Number(ids[0]);
+    const error = Number(ids[1]);
+    if (head < 0 || !(callback >= 0) || !(error >= 0)) return;
+    try {
+      if (text[0] === 's') {
+        const split = text.indexOf('\n', head + 1);
+        const body = split < 0 ? '' : text.slice(split + 1);
+        if (!schemeBlocked) {
+          sendScheme(callback, error, text.slice(head + 1, split < 0 ? text.length : split), body);
+        } else {
+          sendMessage(callback, error,
+                      asMessage(callback, error, JSON.parse(text.slice(head + 1, split)), body));
+        }
+      } else {
+        sendMessage(callback, error, text.slice(head + 1));
+      }
+    } catch (failure) {
+      answer(error, 't', String(failure));
+    }
+  });
+})();
