@@ -1,0 +1,154 @@
+"""Hostile pages and hostile input in the real binary: no foreign page or frame obtains a key that
+works, page state does not outlive its page, and oversized, deep or malformed input costs little
+and breaks nothing. Figures (times, memory) are printed, never asserted."""
+
+import time
+import unittest
+from pathlib import Path
+
+import harness
+from harness import session
+
+GREETING = "Hello, {}! You've been greeted from Linux!"
+TOO_DEEP = "bridge call nested too deeply: the limit is 256 levels"
+TOO_LARGE = "bridge call too large: the limit is 33554432 bytes"
+
+
+def rss_kib(pid):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+    return 0
+
+
+def wait_named(s, name, timeout):
+    posted = s.results.wait_for(lambda got: any(r.get("name") == name for r in got), timeout)
+    return next(r for r in posted if r.get("name") == name)
+
+
+class KeyLifting(unittest.TestCase):
+    """Every trick on the built-ins, on the application's page, on a foreign top-level page and
+    in a cross-origin frame: no text the page saw works as the invoke key."""
+
+    def check(self, results, ctx, calls):
+        lifted = results[ctx + "_lifted"]["value"]
+        print(f"\n  {ctx}: {results[ctx + '_tricks']['value']} built-ins replaced, "
+              f"{lifted['seen']} texts seen, {lifted['candidates']} key-like texts tried")
+        self.assertGreater(results[ctx + "_tricks"]["value"], 20)
+        self.assertEqual(lifted["working"], 0, ctx)
+        self.assertEqual(results[ctx + "_message_channel"]["value"], "undefined", ctx)
+        self.assertEqual(results[ctx + "_calls"]["value"], calls, ctx)
+
+    def test_tricks_on_each_kind_of_page(self):
+        cases = [
+            # (context, how it is reached, outcomes of its eight calls)
+            ("app", "/attack_key.html?ctx=app",
+             ["ok", "ok", "error", "error", "ok", "error", "ok", "ok"]),
+            ("foreign", f"{harness.FOREIGN_ORIGIN}/attack_key.html?ctx=foreign",
+             ["ok", "ok", "error", "error", "ok", "error", "error", "error"]),
+            ("frame", "/attack_host.html", []),
+        ]
+        s = session()
+        for ctx, target, calls in cases:
+            with self.subTest(ctx=ctx):
+                s.routes["/"] = (302, {"Location": target}, b"")
+                try:
+                    results = s.run_page("blank.html", timeout=120)
+                finally:
+                    del s.routes["/"]
+                self.check(results, ctx, calls)
+                if ctx == "frame":
+                    self.assertEqual(results["frame_reach_top"]["value"], "blocked")
+
+
+class HostileInput(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.results, app = session().run_page("hostile.html", timeout=180, keep=True)
+        cls.alive = app.running()
+        app.kill()
+
+    def outcome(self, name):
+        r = self.results[name]
+        self.assertNotIn("timeout", r, name)
+        return ("ok", r["value"]) if r["ok"] else ("error", r["error"])
+
+    def test_bounded_and_repaired_input(self):
+        cases = {
+            "deep_message": ("error", TOO_DEEP),
+            "deep_scheme": ("error", TOO_DEEP),
+            "deep_limit": ("ok", None),
+            "surrogate_value": ("ok", GREETING.format("a\ufffdb\ufffdc")),
+            "surrogate_pair": ("ok", GREETING.format("\U0001F600")),
+            "surrogate_key": ("error", "Command gr\ufffdeet not found"),
+            "surrogate_header": ("ok", GREETING.format("h")),
+            "too_large_json": ("error", TOO_LARGE),
+            "too_large_bytes": ("error", TOO_LARGE),
+            "still_answers": ("ok", GREETING.format("still")),
+        }
+        for name, expected in cases.items():
+            self.assertEqual(self.outcome(name), expected, name)
+        self.assertEqual(self.outcome("surrogate_bytes_call")[0], "error")
+        self.assertTrue(self.alive)
+
+    def test_a_large_call_with_a_wrong_key_is_not_read(self):
+        kind, value = self.outcome("wrong_key_64mib")
+        self.assertEqual(kind, "ok")
+        self.assertEqual(value["status"], 403)
+        self.assertEqual(value["greeting"], GREETING.format("after"))
+        print(f"\n  64 MiB wrong-key call refused in {value['wrongKeyMs']} ms; "
+              f"next greet {value['greetMs']} ms")
+
+    def test_frames_of_every_kind_get_no_bridge_and_no_channel(self):
+        self.assertEqual(self.outcome("frame_about_blank"),
+                         ("ok", {"bridge": "undefined", "channel": "undefined"}))
+        for kind in ("srcdoc", "data", "blob"):
+            self.assertEqual(self.outcome("frame_" + kind),
+                             ("ok", {"bridge": "undefined", "channel": "undefined",
+                                     "scheme": 403}), kind)
+
+
+class PageState(unittest.TestCase):
+    def test_listeners_of_a_page_do_not_reach_the_next_one(self):
+        s = session()
+        app = s.launch("eavesdrop.html")
+        try:
+            app.wait_window()
+            heard = wait_named(s, "away_heard", 60)
+        finally:
+            app.kill()
+        self.assertEqual(heard.get("value"), [])
+
+    def test_a_close_subscription_ends_with_its_page(self):
+        s = session()
+        app = s.launch("close_stale.html")
+        try:
+            app.wait_window()
+            s.results.wait_request("/blank.html", 30)
+            time.sleep(1)
+            app.key("ctrl+w")
+            self.assertEqual(app.wait_exit(), 0)
+        finally:
+            app.kill()
+
+    def test_many_listens_then_reload(self):
+        s = session()
+        app = s.launch("many_listens.html")
+        try:
+            app.wait_window()
+            before = rss_kib(app.proc.pid)
+            listened = wait_named(s, "listened", 300)
+            during = rss_kib(app.proc.pid)
+            heartbeat = wait_named(s, "heartbeat_after_reload", 60)
+            time.sleep(3)
+            after = rss_kib(app.proc.pid)
+        finally:
+            app.kill()
+        self.assertEqual(listened["value"]["done"], 100000)
+        self.assertEqual(heartbeat.get("value"), "ping")
+        print(f"\n  100,000 listens in {listened['value']['ms']} ms; UI process RSS "
+              f"{before} KiB at start, {during} KiB after the listens, {after} KiB after reload")
+
+
+if __name__ == "__main__":
+    harness.main()
