@@ -24,10 +24,10 @@ std::optional<std::uint32_t> fetched_data_id(const std::string& script) {
   return parse_decimal_u32(script.substr(at, script.find('\'', at) - at));
 }
 
-Reply fetch(Headers headers) {
+Reply fetch(Headers headers, std::shared_ptr<WebviewPort> webview = nullptr) {
   EventsHost host;
   auto family = make_channel_data_family();
-  return run_command(*family, host, "fetch", nullptr, nullptr, std::move(headers));
+  return run_command(*family, host, "fetch", nullptr, std::move(webview), std::move(headers));
 }
 
 TEST(ChannelArg, ReadsOnlyTheChannelForm) {
@@ -63,10 +63,10 @@ TEST(ChannelSend, JsonUpTo8191BytesIsInlineAndLargerIsFetchedOnce) {
   ASSERT_TRUE(data_id.has_value()) << scripts[1];
   EXPECT_NE(scripts[1].find("index: 1"), std::string::npos);
 
-  Reply first = fetch({{"lumex-channel-id", std::to_string(*data_id)}});
+  Reply first = fetch({{"lumex-channel-id", std::to_string(*data_id)}}, webview);
   EXPECT_FALSE(first.is_error);
   EXPECT_EQ(value_of(first), large);
-  Reply again = fetch({{"lumex-channel-id", std::to_string(*data_id)}});
+  Reply again = fetch({{"lumex-channel-id", std::to_string(*data_id)}}, webview);
   EXPECT_EQ(value_of(again), Json("data not found"));
 }
 
@@ -86,7 +86,7 @@ TEST(ChannelSend, BytesUnder1024AreAnInlineArrayBufferAndLargerAreFetched) {
   EXPECT_NE(scripts[0].find("]).buffer, index: 0 }"), std::string::npos);
   auto data_id = fetched_data_id(scripts[1]);
   ASSERT_TRUE(data_id.has_value());
-  Reply body = fetch({{"Lumex-Channel-Id", std::to_string(*data_id)}});
+  Reply body = fetch({{"Lumex-Channel-Id", std::to_string(*data_id)}}, webview);
   ASSERT_FALSE(body.is_error);
   EXPECT_EQ(std::get<Bytes>(body.value), large);
 }
@@ -138,6 +138,41 @@ TEST(ChannelSend, AFetchScriptThatCannotRunLeavesNoStoredBody) {
   std::size_t before = ChannelDataStore::instance().size();
   EXPECT_FALSE(channel.send_json(Json(std::string(9000, 'x'))).ok());
   EXPECT_EQ(ChannelDataStore::instance().size(), before);
+}
+
+TEST(ChannelDataStore, ABodyBelongsToItsWebviewAndPageLoadAndExpires) {
+  ChannelDataStore& store = ChannelDataStore::instance();
+  auto mine = std::make_shared<RecordingWebview>("main");
+  auto other = std::make_shared<RecordingWebview>("other");
+  const auto now = ChannelDataStore::Clock::now();
+  const std::uint64_t load = store.page_load(mine.get());
+
+  auto id = store.store(Json("a"), mine.get(), load, now);
+  ASSERT_TRUE(id.has_value());
+  EXPECT_FALSE(store.take(*id, other.get(), now).has_value());  // another web view
+  EXPECT_FALSE(store.take(*id, nullptr, now).has_value());
+  EXPECT_TRUE(store.take(*id, mine.get(), now).has_value());
+
+  // A new page load drops the bodies of the old one, and a channel of the old page stores none.
+  auto dropped = store.store(Json("b"), mine.get(), load, now);
+  ASSERT_TRUE(dropped.has_value());
+  store.page_committed(mine.get());
+  EXPECT_FALSE(store.take(*dropped, mine.get(), now).has_value());
+  EXPECT_FALSE(store.store(Json("c"), mine.get(), load, now).has_value());
+
+  // An unfetched body expires.
+  auto old = store.store(Json("d"), mine.get(), load + 1, now);
+  ASSERT_TRUE(old.has_value());
+  EXPECT_FALSE(store.take(*old, mine.get(), now + ChannelDataStore::kLifetime +
+                                                std::chrono::seconds(1)).has_value());
+}
+
+TEST(ChannelSend, AChannelOfAReplacedPageSendsNothingLarge) {
+  auto webview = std::make_shared<RecordingWebview>("main");
+  Channel channel(webview, 9);
+  ChannelDataStore::instance().page_committed(webview.get());
+  EXPECT_FALSE(channel.send_json(Json(std::string(9000, 'x'))).ok());
+  EXPECT_TRUE(channel.send_json(Json("small")).ok());
 }
 
 TEST(ChannelFetch, HeaderErrors) {

@@ -240,6 +240,25 @@ TEST(CloseRequest, SubscribedOnlyByAWindowOrWebviewWindowListenerWithTheLabel) {
   }
 }
 
+TEST(PageCommit, TheWebviewsPageListenersAndItsCloseSubscriptionGoWithItsPage) {
+  EventHub hub;
+  auto webview = std::make_shared<RecordingWebview>("main");
+  auto other = std::make_shared<RecordingWebview>("other");
+  for (int i = 0; i < 1000; ++i) {
+    hub.add_page_listener(webview, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 1);
+  }
+  hub.add_page_listener(webview, "native://close-requested", EventHub::next_event_id(),
+                        EventTarget::window("main"), 2);
+  hub.add_page_listener(other, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 3);
+  ASSERT_TRUE(hub.close_is_subscribed("main"));
+
+  hub.page_committed(*webview);
+  EXPECT_FALSE(hub.close_is_subscribed("main"));
+  ASSERT_TRUE(hub.emit("heartbeat", "ping").ok());
+  EXPECT_TRUE(webview->scripts().empty());
+  EXPECT_EQ(other->scripts().size(), 1u);  // another web view keeps its listeners
+}
+
 TEST(EventEmit, ConcurrentEmittersAndSubscribersKeepEveryDelivery) {
   EventHub hub;
   auto webview = std::make_shared<RecordingWebview>("main");
