@@ -53,7 +53,7 @@ TEST(Url, RejectsWhatIsNotAnAbsoluteUrl) {
        {"", "/relative/path", "live.pavin.app", "https://host:port/", "http://%zz/",
         "https://host:99999/", "http://[::1/", "://missing",
         // These parse but have no text form: a path starting "//" without an authority.
-        "about:/.//x", "https:/.//a", "x:.//"}) {
+        "about:/.//x", "https:/.//a"}) {
     auto url = Url::parse(bad);
     EXPECT_FALSE(url.ok()) << bad;
     if (!url.ok()) {

@@ -162,8 +162,9 @@ Headers headers_of(Page& page, const std::string& call) {
   return headers;
 }
 
-// Answers the page's pending fetch calls through the real fetch command.
-void answer_fetches(Page& page) {
+// Answers the page's pending fetch calls through the real fetch command, as calls of `page`.
+void answer_fetches(const std::shared_ptr<Page>& shared) {
+  Page& page = *shared;
   testing::EventsHost host;
   auto family = make_channel_data_family();
   const int pending = page.json("invoked.length").get<int>();
@@ -171,7 +172,7 @@ void answer_fetches(Page& page) {
     const std::string call = "invoked[" + std::to_string(i) + "]";
     EXPECT_EQ(page.json(call + ".cmd"), Json(std::string(kChannelFetchKey)));
     Reply reply =
-        testing::run_command(*family, host, "fetch", nullptr, nullptr, headers_of(page, call));
+        testing::run_command(*family, host, "fetch", nullptr, shared, headers_of(page, call));
     ASSERT_FALSE(reply.is_error) << testing::value_of(reply);
     page.run(call + ".resolve(" + testing::value_of(reply).dump() + ");");
   }
@@ -194,7 +195,7 @@ TEST(PageChannel, NativeMessagesArriveInIndexOrderWhenAFetchedOneComesLate) {
   EXPECT_EQ(page->json("got"), Json::parse(R"(["a"])"));
   EXPECT_EQ(page->json("window.__LUMEX_INTERNALS__.callbacks.has(ch.id)"), true);
 
-  answer_fetches(*page);
+  answer_fetches(page);
   EXPECT_EQ(page->json("got.length"), 3);
   EXPECT_EQ(page->json("got[1].length"), 8190);
   EXPECT_EQ(page->json("got[2]"), Json::parse(R"({"c":3})"));
@@ -215,7 +216,7 @@ TEST(PageChannel, BytesArriveAsArrayBuffersInlineAndFetched) {
   // The page's bridge hands raw-byte answers over as an ArrayBuffer.
   testing::EventsHost host;
   auto family = make_channel_data_family();
-  Reply reply = testing::run_command(*family, host, "fetch", nullptr, nullptr,
+  Reply reply = testing::run_command(*family, host, "fetch", nullptr, page,
                                      headers_of(*page, "invoked[0]"));
   ASSERT_EQ(std::get<Bytes>(reply.value), Bytes(1024, 9));
   page->run("invoked[0].resolve(new Uint8Array(1024).fill(9).buffer);");
