@@ -51,7 +51,7 @@ class Spawn : public ::testing::Test {
     dir_ = dir_template;
     log_ = dir_ + "/opened.log";
     setenv("LUMEX_E2E_OPENER_LOG", log_.c_str(), 1);
-    recorder_ = (fs::path(__FILE__).parent_path() / "../../e2e/record-opener").lexically_normal();
+    recorder_ = LUMEX_RECORD_OPENER;
     // Records what makes a detached start: its session, its standard input, its open files.
     probe_ = dir_ + "/probe";
     std::ofstream(probe_)
