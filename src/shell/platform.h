@@ -16,6 +16,7 @@
 #include "bridge/page_call.h"
 #include "config/config_record.h"
 #include "shell/menu_model.h"
+#include "shell/website_data.h"
 
 namespace lumex::bridge {
 class EventHub;
@@ -40,6 +41,8 @@ class PlatformClient {
   // The application's identifier: the installed desktop entry and icon are named after it.
   virtual std::string_view identifier() const = 0;
   virtual std::optional<IconRaster> window_icon() const = 0;
+  // Where the web views keep cookies, storage and cache.
+  virtual WebsiteDataFolders website_data() const = 0;
   // A packaged file served on the asset scheme, or nothing.
   virtual std::optional<std::span<const std::uint8_t>> asset(std::string_view path) const = 0;
 

@@ -54,6 +54,9 @@ class Runtime final : public bridge::Host,
   const MenuModel& menu() const override { return menu_; }
   std::string_view identifier() const override { return context_.config.identifier; }
   std::optional<IconRaster> window_icon() const override;
+  WebsiteDataFolders website_data() const override {
+    return website_data_folders(context_.config.identifier);
+  }
   std::optional<std::span<const std::uint8_t>> asset(std::string_view path) const override {
     return context_.assets.get(path);
   }

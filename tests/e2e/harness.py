@@ -275,6 +275,7 @@ class Session:
         self.routes = {}
         self.apps = []
         self._xvfb = None
+        self._wm = None
         self._servers = []
         try:
             for port in (APP_PORT, FOREIGN_PORT):
@@ -341,6 +342,34 @@ class Session:
         threading.Thread(target=server.serve_forever, daemon=True).start()
         self._servers.append(server)
 
+    def stop_server(self, port):
+        """Closes the server on `port`, so that connections to it are refused."""
+        for server in [s for s in self._servers if s.server_address[1] == port]:
+            server.shutdown()
+            server.server_close()
+            self._servers.remove(server)
+
+    def start_server(self, port):
+        self._start_server(port)
+
+    def start_window_manager(self):
+        """Starts openbox on the display (full screen and minimising need a window manager).
+        Returns False when it is not installed."""
+        if shutil.which("openbox") is None:
+            return False
+        if self._wm is None:
+            self._wm = subprocess.Popen(
+                ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, start_new_session=True)
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                       env=self.env, capture_output=True, text=True)
+                if "window id" in check.stdout:
+                    break
+                time.sleep(0.1)
+        return True
+
     # -- tools ----------------------------------------------------------------------------
     def xdotool(self, *args, check=True):
         done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
@@ -388,6 +417,12 @@ class Session:
         for server in self._servers:
             server.shutdown()
             server.server_close()
+        if self._wm is not None:
+            self._wm.terminate()
+            try:
+                self._wm.wait(10)
+            except subprocess.TimeoutExpired:
+                self._wm.kill()
         if self._xvfb is not None:
             self._xvfb.terminate()
             try:

@@ -9,6 +9,7 @@
 
 #include "bridge/transport.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/web_context.h"
 
 namespace lumex::shell::gtk {
 
@@ -157,7 +158,7 @@ void delete_port_ref_closure(gpointer data, GClosure*) { delete_port_ref(data); 
 
 void register_schemes(PlatformClient& client) {
   g_client = &client;
-  WebKitWebContext* context = webkit_web_context_get_default();
+  WebKitWebContext* context = web_context(client);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   const std::string bridge_scheme(bridge::kBridgeScheme), asset_scheme(bridge::kAssetScheme);
   for (const std::string& scheme : {bridge_scheme, asset_scheme}) {

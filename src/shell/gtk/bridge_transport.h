@@ -11,7 +11,7 @@
 
 namespace lumex::shell::gtk {
 
-// Registers both schemes on the default web context, as secure. Once, before any web view.
+// Registers both schemes on the application's web context, as secure. Once, before any web view.
 void register_schemes(PlatformClient& client);
 
 // Lets the scheme handlers find the port of a web view.

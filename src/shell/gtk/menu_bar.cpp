@@ -23,12 +23,12 @@ bool rendered(const MenuItem& item) {
 
 }  // namespace
 
-GdkModifierType modifiers_of(const Shortcut& shortcut) {
+GdkModifierType modifiers_of(const KeyChord& chord) {
   unsigned mods = 0;
-  if (shortcut.command) mods |= GDK_CONTROL_MASK;
-  if (shortcut.shift) mods |= GDK_SHIFT_MASK;
-  if (shortcut.option) mods |= GDK_MOD1_MASK;
-  if (shortcut.control) mods |= GDK_SUPER_MASK;
+  if (chord.ctrl) mods |= GDK_CONTROL_MASK;
+  if (chord.shift) mods |= GDK_SHIFT_MASK;
+  if (chord.alt) mods |= GDK_MOD1_MASK;
+  if (chord.super) mods |= GDK_SUPER_MASK;
   return static_cast<GdkModifierType>(mods);
 }
 
@@ -52,10 +52,10 @@ GtkWidget* build_menu_bar(const MenuModel& model, GtkAccelGroup* accelerators,
       g_signal_connect_data(entry, "activate", G_CALLBACK(on_activate),
                             new ItemAction{perform, target, item.action}, free_item_action,
                             GConnectFlags{});
-      if (item.shortcut) {
+      if (const auto chord = accelerator(item)) {
         gtk_widget_add_accelerator(entry, "activate", accelerators,
-                                   gdk_unicode_to_keyval(static_cast<guint32>(item.shortcut->key)),
-                                   modifiers_of(*item.shortcut), GTK_ACCEL_VISIBLE);
+                                   gdk_keyval_from_name(chord->key.c_str()), modifiers_of(*chord),
+                                   GTK_ACCEL_VISIBLE);
       }
       gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
       last_was_separator = false;

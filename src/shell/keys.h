@@ -1,0 +1,40 @@
+#pragma once
+// Keys on Linux. A key press goes to the page first; only a key the page leaves alone (no
+// preventDefault) reaches the menu's accelerators and the window's navigation keys. This file
+// says which keys those are; docs/keys.md lists them for people.
+
+#include <optional>
+#include <string>
+
+#include "shell/menu_model.h"
+
+namespace lumex::shell {
+
+// One key with its modifiers. `key` is a key name as the X keyboard knows it: a lower-case
+// letter, or a name such as "F11" or "Left".
+struct KeyChord {
+  std::string key;
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
+  bool super = false;
+  friend bool operator==(const KeyChord&, const KeyChord&) = default;
+};
+
+// The accelerator a menu item gets on Linux, or nothing. Command becomes Ctrl where Linux agrees
+// (quit, close, the editing actions); Option becomes Alt and Control becomes Super. Hiding the
+// application and minimising have no accelerator (Linux has no convention for hiding an
+// application, the window manager owns minimising, and pages use Ctrl+H and Ctrl+M); full screen
+// is F11.
+std::optional<KeyChord> accelerator(const MenuItem& item);
+
+enum class NavigationAction { Back, Forward, Reload };
+
+// The window's own keys, acted on when the page did not handle them: Alt+Left and Alt+Right go
+// back and forward, F5 and Ctrl+R reload.
+std::optional<NavigationAction> navigation_key(const KeyChord& pressed);
+
+// The mouse's back (8) and forward (9) buttons.
+std::optional<NavigationAction> navigation_button(unsigned button);
+
+}  // namespace lumex::shell
