@@ -21,10 +21,22 @@ std::optional<KeyChord> accelerator(const MenuItem& item) {
 }
 
 std::optional<NavigationAction> navigation_key(const KeyChord& pressed) {
-  if (pressed == KeyChord{"Left", false, false, true}) return NavigationAction::Back;
-  if (pressed == KeyChord{"Right", false, false, true}) return NavigationAction::Forward;
   if (pressed == KeyChord{"F5"} || pressed == KeyChord{"r", true}) return NavigationAction::Reload;
   return std::nullopt;
+}
+
+std::string_view history_keys_script() {
+  return R"js((function () {
+  window.addEventListener('keydown', function (event) {
+    if (!event.altKey || event.ctrlKey || event.shiftKey) return;
+    var step = event.key === 'ArrowLeft' ? -1 : event.key === 'ArrowRight' ? 1 : 0;
+    if (step === 0) return;
+    // Decided once the event has reached every handler of the page.
+    setTimeout(function () {
+      if (!event.defaultPrevented) history.go(step);
+    }, 0);
+  }, true);
+})();)js";
 }
 
 std::optional<NavigationAction> navigation_button(unsigned button) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "shell/menu_model.h"
 
@@ -30,9 +31,13 @@ std::optional<KeyChord> accelerator(const MenuItem& item);
 
 enum class NavigationAction { Back, Forward, Reload };
 
-// The window's own keys, acted on when the page did not handle them: Alt+Left and Alt+Right go
-// back and forward, F5 and Ctrl+R reload.
+// The window's own keys, acted on when the page did not handle them: F5 and Ctrl+R reload.
 std::optional<NavigationAction> navigation_key(const KeyChord& pressed);
+
+// Alt+Left and Alt+Right go back and forward. The engine counts every arrow key as handled (its
+// default action scrolls), so only the page can tell whether it used them: this script, run in
+// every page, goes back or forward after a key event that no handler of the page prevented.
+std::string_view history_keys_script();
 
 // The mouse's back (8) and forward (9) buttons.
 std::optional<NavigationAction> navigation_button(unsigned button);

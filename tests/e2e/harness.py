@@ -51,6 +51,10 @@ CONTENT_TYPES = {
     ".json": "application/json",
     ".png": "image/png",
     ".txt": "text/plain; charset=utf-8",
+    ".svg": "image/svg+xml",
+    ".woff2": "font/woff2",
+    ".ttf": "font/ttf",
+    ".wasm": "application/wasm",
 }
 
 
@@ -157,8 +161,13 @@ class _Handler(BaseHTTPRequestHandler):
             return
         if path == "/":
             path = "/" + self.server.session.page
-        target = (PAGES / path.lstrip("/")).resolve()
-        if PAGES not in target.parents or not target.is_file():
+        root = PAGES
+        for prefix, folder in self.server.session.mounts.items():
+            if path.startswith(prefix):
+                root, path = folder, path[len(prefix):]
+                break
+        target = (root / path.lstrip("/")).resolve()
+        if root not in target.parents or not target.is_file():
             self._send(404, b"not found", {"Content-Type": "text/plain"})
             return
         headers = {"Content-Type": CONTENT_TYPES.get(target.suffix, "application/octet-stream")}
@@ -273,6 +282,7 @@ class Session:
         self.page = "blank.html"
         self.page_headers = {}
         self.routes = {}
+        self.mounts = {}  # path prefix -> folder served under it (besides the fixture pages)
         self.apps = []
         self._xvfb = None
         self._wm = None

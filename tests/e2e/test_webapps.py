@@ -132,6 +132,7 @@ class Downloads(unittest.TestCase):
         try:
             results, app = s.run_page("downloads.html", keep=True)
             app.screenshot("download-notice")
+            err = app.stderr()
             app.kill()
             self.assertEqual(results["still_here"]["value"], "/")
             self.assertEqual((folder / "notes.txt").read_text(), "the user's own file")
@@ -140,7 +141,7 @@ class Downloads(unittest.TestCase):
             contents = {(folder / n).read_bytes() for n in ("notes (1).txt", "notes (2).txt")}
             self.assertEqual(contents, {b"served attachment", b"from a blob"})
             self.assertEqual((folder / "data.bin").read_bytes(), b"\x00\x01binary")
-            self.assertIn("Downloaded \u201cnotes (1).txt\u201d to", app.stderr())
+            self.assertIn("Downloaded \u201cnotes (1).txt\u201d to", err)
         finally:
             for name in ("/files/notes.txt", "/files/data.bin"):
                 s.routes.pop(name, None)
@@ -155,6 +156,7 @@ class WebsiteData(unittest.TestCase):
             first, app = s.run_page("cookies.html", keep=True)
             self.assertEqual(first["cookie"]["value"], "")
             self.assertEqual(first["login"]["value"], "session=abc")
+            time.sleep(2)  # a user does not quit within the same second
             app.key("ctrl+q")
             self.assertEqual(app.wait_exit(), 0)
             app.kill()

@@ -506,6 +506,11 @@ Result<void> create_web_window(PlatformClient& client, const config::WindowSetti
     webkit_user_content_manager_add_script(manager.get(), user_script);
     webkit_user_script_unref(user_script);
   }
+  WebKitUserScript* history_keys = webkit_user_script_new(
+      std::string(history_keys_script()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager.get(), history_keys);
+  webkit_user_script_unref(history_keys);
   auto web_settings = adopt(make_settings(settings));
   // No media type needs a user gesture: the setting covers the gesture rule, the autoplay policy
   // (which by default only lets silent media start on its own) covers media with sound.

@@ -58,11 +58,9 @@ TEST(Keys, MenuAcceleratorsFollowLinuxConventions) {
 }
 
 TEST(Keys, NavigationKeysAndButtons) {
-  EXPECT_EQ(navigation_key({"Left", false, false, true}), NavigationAction::Back);
-  EXPECT_EQ(navigation_key({"Right", false, false, true}), NavigationAction::Forward);
   EXPECT_EQ(navigation_key({"F5"}), NavigationAction::Reload);
   EXPECT_EQ(navigation_key({"r", true}), NavigationAction::Reload);
-  EXPECT_EQ(navigation_key({"Left"}), std::nullopt);  // a bare arrow key belongs to the page
+  EXPECT_EQ(navigation_key({"r"}), std::nullopt);  // typing belongs to the page
   EXPECT_EQ(navigation_key({"r", true, true}), std::nullopt);
   EXPECT_EQ(navigation_button(8), NavigationAction::Back);
   EXPECT_EQ(navigation_button(9), NavigationAction::Forward);
