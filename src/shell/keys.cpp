@@ -20,6 +20,15 @@ std::optional<KeyChord> accelerator(const MenuItem& item) {
                   shortcut.control};
 }
 
+std::optional<StandardAction> menu_action(const MenuModel& model, const KeyChord& pressed) {
+  for (const Submenu& submenu : model.submenus) {
+    for (const MenuItem& item : submenu.items) {
+      if (item.kind == MenuItem::Kind::Standard && accelerator(item) == pressed) return item.action;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<NavigationAction> navigation_key(const KeyChord& pressed) {
   if (pressed == KeyChord{"F5"} || pressed == KeyChord{"r", true}) return NavigationAction::Reload;
   return std::nullopt;

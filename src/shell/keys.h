@@ -29,6 +29,10 @@ struct KeyChord {
 // is F11.
 std::optional<KeyChord> accelerator(const MenuItem& item);
 
+// The action of the menu item whose accelerator is `pressed`, if any. The window acts on it
+// itself, so accelerators also work while the menu bar is hidden (in full screen).
+std::optional<StandardAction> menu_action(const MenuModel& model, const KeyChord& pressed);
+
 enum class NavigationAction { Back, Forward, Reload };
 
 // The window's own keys, acted on when the page did not handle them: F5 and Ctrl+R reload.

@@ -191,8 +191,16 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   GtkWindow* window = GTK_WINDOW(widget);
   if (gtk_window_get_focus(window) != GTK_WIDGET(self->view)) return FALSE;  // GTK's own order
   if (gtk_window_propagate_key_event(window, event)) return TRUE;
-  if (gtk_window_activate_key(window, event)) return TRUE;
-  if (auto action = navigation_key(chord_of(event))) navigate(self, *action);
+  const KeyChord chord = chord_of(event);
+  if (auto action = menu_action(self->client->menu(), chord)) {
+    perform(self, *action);
+    return TRUE;
+  }
+  if (auto action = navigation_key(chord)) {
+    navigate(self, *action);
+    return TRUE;
+  }
+  gtk_window_activate_key(window, event);  // mnemonics, such as Alt+F for the File menu
   // Claimed in every case: GTK's default handler would hand the key to the view once more.
   return TRUE;
 }

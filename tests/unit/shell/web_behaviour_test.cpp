@@ -57,6 +57,15 @@ TEST(Keys, MenuAcceleratorsFollowLinuxConventions) {
   }
 }
 
+TEST(Keys, AcceleratorsFindTheirMenuAction) {
+  const MenuModel model = default_menu("PAVIN", "0.1.0", "lumex", std::nullopt);
+  EXPECT_EQ(menu_action(model, {"z", true, true}), StandardAction::Redo);
+  EXPECT_EQ(menu_action(model, {"w", true}), StandardAction::CloseWindow);
+  EXPECT_EQ(menu_action(model, {"F11"}), StandardAction::ToggleFullScreen);
+  EXPECT_EQ(menu_action(model, {"h", true}), std::nullopt);
+  EXPECT_EQ(menu_action(model, {"q"}), std::nullopt);
+}
+
 TEST(Keys, NavigationKeysAndButtons) {
   EXPECT_EQ(navigation_key({"F5"}), NavigationAction::Reload);
   EXPECT_EQ(navigation_key({"r", true}), NavigationAction::Reload);
