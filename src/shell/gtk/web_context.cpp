@@ -79,14 +79,13 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 WebKitWebContext* make_context(const PlatformClient& client) {
   const WebsiteDataFolders folders = client.website_data();
   g_mkdir_with_parents(folders.data.c_str(), 0700);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(),
-      nullptr);
-  WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(data);
+  auto data = adopt(webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
+                                                    "base-cache-directory",
+                                                    folders.cache.c_str(), nullptr));
+  WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(data.get());
   webkit_cookie_manager_set_persistent_storage(cookies, folders.cookies.c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);  // the context holds it
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
   g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
   return context;
 }
