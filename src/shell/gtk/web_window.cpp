@@ -189,7 +189,9 @@ KeyChord chord_of(const GdkEventKey* event) {
 gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   GtkWindow* window = GTK_WINDOW(widget);
-  if (gtk_window_get_focus(window) != GTK_WIDGET(self->view)) return FALSE;  // GTK's own order
+  // GTK's own order while the menu bar is in use (it holds a grab) or another widget has focus.
+  if (gtk_grab_get_current() != nullptr) return FALSE;
+  if (gtk_window_get_focus(window) != GTK_WIDGET(self->view)) return FALSE;
   if (gtk_window_propagate_key_event(window, event)) return TRUE;
   const KeyChord chord = chord_of(event);
   if (auto action = menu_action(self->client->menu(), chord)) {
