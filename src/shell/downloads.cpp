@@ -73,11 +73,18 @@ Result<std::string> reserve_download(const std::string& folder, std::string_view
 }
 
 std::string download_finished_notice(std::string_view path) {
-  return "Downloaded \xe2\x80\x9c" + name_of(path) + "\xe2\x80\x9d to " + parent_of(path);
+  std::string notice = "Downloaded \xe2\x80\x9c";
+  notice += name_of(path);
+  notice += "\xe2\x80\x9d to ";
+  notice += parent_of(path);
+  return notice;
 }
 
 std::string download_failed_notice(std::string_view name) {
-  return "The download of \xe2\x80\x9c" + download_base_name(name) + "\xe2\x80\x9d failed";
+  std::string notice = "The download of \xe2\x80\x9c";
+  notice += download_base_name(name);
+  notice += "\xe2\x80\x9d failed";
+  return notice;
 }
 
 }  // namespace lumex::shell

@@ -61,9 +61,14 @@ std::string load_failure_page(const LoadFailure& failure) {
       "h1{font-size:1.4em;margin:.5em 0}button{font:inherit;padding:.4em 1.6em;margin-top:1em}"
       "@media (prefers-color-scheme:dark){body{color:#eee;background:#222}}"
       "</style></head><body><main>";
-  if (!failure.mark_uri.empty()) page += "<img alt=\"\" src=\"" + escaped(failure.mark_uri) + "\">";
-  page += "<h1>" + name + "</h1><p id=\"failure\">" + escaped(load_failure_text(failure)) +
-          "</p><p>It will try again by itself.</p>"
+  if (!failure.mark_uri.empty()) {
+    page += "<img alt=\"\" src=\"";
+    page += escaped(failure.mark_uri);
+    page += "\">";
+  }
+  page += "<h1>" + name + "</h1><p id=\"failure\">";
+  page += escaped(load_failure_text(failure));
+  page += "</p><p>It will try again by itself.</p>"
           "<button id=\"retry\" onclick=\"location.reload()\">Retry</button>"
           "</main></body></html>";
   return page;
