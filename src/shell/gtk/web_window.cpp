@@ -153,12 +153,6 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
   static_cast<WebWindow*>(data)->webview_port->set_url(uri != nullptr ? uri : "");
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  auto* self = static_cast<WebWindow*>(data);
-  self->client->page_committed(*self->webview_port);
-}
-
 // No inspector: developer extras are off, and any inspector entry is dropped from the menu.
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                          gpointer) {
@@ -282,6 +276,8 @@ gboolean on_tls_errors(WebKitWebView*, char* address, GTlsCertificate*, GTlsCert
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   if (event != WEBKIT_LOAD_COMMITTED) return;
+  // A new document: what the page before it held (listeners, channel data) goes.
+  self->client->page_committed(*self->webview_port);
   if (self->failure_page_pending) {
     self->failure_page_pending = false;
     self->showing_failure = true;
@@ -583,7 +579,6 @@ Result<void> create_web_window(PlatformClient& client, const config::WindowSetti
   g_signal_connect(self->view, "close", G_CALLBACK(on_view_close), self);
   g_signal_connect(self->view, "load-failed", G_CALLBACK(on_load_failed), self);
   g_signal_connect(self->view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), self);
-  g_signal_connect(self->view, "load-changed", G_CALLBACK(on_load_changed), self);
   g_signal_connect(self->view, "decide-policy", G_CALLBACK(on_decide_policy), self);
   g_signal_connect(self->view, "create", G_CALLBACK(on_create), self);
   g_signal_connect(self->view, "script-dialog", G_CALLBACK(on_script_dialog), self);
