@@ -442,6 +442,35 @@ class Session:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
+def process_tree(pid):
+    """pid and every process below it (the web and network processes of an application)."""
+    children = {}
+    for stat in Path("/proc").glob("[0-9]*/stat"):
+        try:
+            fields = stat.read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(stat.parent.name))
+    found, todo = [], [pid]
+    while todo:
+        current = todo.pop()
+        found.append(current)
+        todo.extend(children.get(current, []))
+    return found
+
+
+def smaps_kib(pid, field):
+    """A field of /proc/<pid>/smaps_rollup (Rss, Pss, Private_Dirty, ...) in KiB; 0 when the
+    process is gone."""
+    try:
+        for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
 _session = None
 
 
