@@ -9,7 +9,7 @@
 #include "bridge/events/channel.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/page_call.h"
-#include "bridge/webview_port.h"
+#include "bridge/ports.h"
 
 namespace {
 

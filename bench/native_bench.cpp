@@ -5,14 +5,14 @@
 #include <memory>
 
 #include "access/access_state.h"
+#include "app/greet.h"
 #include "bridge/dispatcher.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/host.h"
+#include "bridge/ports.h"
 #include "bridge/transport.h"
-#include "bridge/webview_port.h"
 #include "config/app_context.h"
 #include "config/context_creation.h"
-#include "lib/greet.h"
 
 namespace {
 

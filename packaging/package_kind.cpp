@@ -39,11 +39,16 @@ bool capital_letters(std::string_view text) {
 // The relocation type that adds the load address to a constant, for the machines we build on.
 std::optional<std::uint32_t> relative_relocation(std::uint16_t machine) {
   switch (machine) {
-    case EM_X86_64: return R_X86_64_RELATIVE;
-    case EM_AARCH64: return R_AARCH64_RELATIVE;
-    case EM_RISCV: return R_RISCV_RELATIVE;
-    case EM_PPC64: return R_PPC64_RELATIVE;
-    default: return std::nullopt;
+    case EM_X86_64:
+      return R_X86_64_RELATIVE;
+    case EM_AARCH64:
+      return R_AARCH64_RELATIVE;
+    case EM_RISCV:
+      return R_RISCV_RELATIVE;
+    case EM_PPC64:
+      return R_PPC64_RELATIVE;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -145,7 +150,8 @@ Found find_marker(Bytes elf) {
     MarkerSite site;
     site.offset = section.sh_offset + (address - section.sh_addr);
     site.letters.assign(reinterpret_cast<const char*>(elf.data() + site.offset), kLetters);
-    if (!capital_letters(site.letters)) return std::string("the marker is not three capital letters");
+    if (!capital_letters(site.letters))
+      return std::string("the marker is not three capital letters");
     return site;
   }
   return std::string("the marker points outside the program's loaded data");

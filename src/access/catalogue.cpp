@@ -311,22 +311,22 @@ std::vector<Json> default_url_scope() {
   return urls;
 }
 
-const Permission* Family::permission(std::string_view identifier) const {
+const Permission* PermissionFamily::permission(std::string_view identifier) const {
   return find_by_identifier(permissions, identifier);
 }
 
-const PermissionSet* Family::permission_set(std::string_view identifier) const {
+const PermissionSet* PermissionFamily::permission_set(std::string_view identifier) const {
   return find_by_identifier(permission_sets, identifier);
 }
 
-const Family* Catalogue::family(std::string_view key) const {
+const PermissionFamily* Catalogue::family(std::string_view key) const {
   auto it = families.find(key);
   return it == families.end() ? nullptr : &it->second;
 }
 
 const Permission* Catalogue::permission(std::string_view family_key,
                                         std::string_view identifier) const {
-  const Family* f = family(family_key);
+  const PermissionFamily* f = family(family_key);
   return f == nullptr ? nullptr : f->permission(identifier);
 }
 
@@ -365,7 +365,7 @@ Catalogue compiled_catalogue() {
     return id;
   };
   for (const FamilyData& data : kFamilies) {
-    Family family;
+    PermissionFamily family;
     family.default_set = PermissionSet{"default", "", data.default_members};
     family.commands = data.commands;
     family.permissions.reserve(2 * data.commands.size() + 1);

@@ -44,7 +44,7 @@ struct PermissionSet {
   Names members;
 };
 
-struct Family {
+struct PermissionFamily {
   std::optional<PermissionSet> default_set;
   std::vector<Permission> permissions;         // ordered by identifier
   std::vector<PermissionSet> permission_sets;  // ordered by identifier
@@ -56,10 +56,10 @@ struct Family {
 };
 
 struct Catalogue {
-  std::map<std::string_view, Family, std::less<>> families;
+  std::map<std::string_view, PermissionFamily, std::less<>> families;
   std::shared_ptr<const std::string> derived_ids;  // storage of the allow-/deny- identifiers
 
-  const Family* family(std::string_view key) const;
+  const PermissionFamily* family(std::string_view key) const;
   const Permission* permission(std::string_view family, std::string_view identifier) const;
   std::size_t command_count() const;
   std::size_t permission_count() const;

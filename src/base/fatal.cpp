@@ -1,20 +1,18 @@
 #include "base/fatal.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include "platform/thread.h"
 
 namespace lumex {
 
 std::string current_thread_name() {
-  char name[32] = {};
-  if (pthread_getname_np(pthread_self(), name, sizeof name) != 0 || name[0] == '\0') {
-    return "<unnamed>";
-  }
+  std::string name = platform::thread_name();
+  if (name.empty()) return "<unnamed>";
   // The first thread carries the program's name; reports call it "main".
-  if (getpid() == gettid()) return "main";
+  if (platform::is_first_thread()) return "main";
   return name;
 }
 
@@ -27,7 +25,7 @@ void write_fatal_report(std::string_view message, std::source_location where) {
 
 void fatal_stop(std::string_view message, std::source_location where) {
   write_fatal_report(message, where);
-  _exit(kFatalExitStatus);
+  std::_Exit(kFatalExitStatus);
 }
 
 }  // namespace lumex

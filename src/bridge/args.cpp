@@ -3,8 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "bridge/command_family.h"
 #include "bridge/errors.h"
-#include "bridge/family.h"
 
 namespace lumex::bridge {
 

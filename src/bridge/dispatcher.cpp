@@ -6,14 +6,11 @@
 #include "access/origin.h"
 #include "bridge/command_key.h"
 #include "bridge/errors.h"
-#include "bridge/families/app_family.h"
-#include "bridge/families/path_family.h"
-#include "bridge/families/webview_family.h"
-#include "bridge/families/window_family.h"
+#include "bridge/families/builtin_families.h"
 #include "bridge/host.h"
 #include "bridge/invoke_key.h"
+#include "bridge/ports.h"
 #include "bridge/transport.h"
-#include "bridge/webview_port.h"
 #include "config/app_context.h"
 
 namespace lumex::bridge {
@@ -53,13 +50,10 @@ void run_guarded(CommandCall& call, Handler&& handler) {
 
 Dispatcher::Dispatcher(std::string invoke_key, Host& host, AppCommandHandler app_handler)
     : invoke_key_(std::move(invoke_key)), host_(host), app_handler_(app_handler) {
-  add_family(make_app_family());
-  add_family(make_window_family());
-  add_family(make_webview_family());
-  add_family(make_path_family());
+  for (auto& family : builtin_families()) add_family(std::move(family));
 }
 
-void Dispatcher::add_family(std::unique_ptr<Family> family) {
+void Dispatcher::add_family(std::unique_ptr<CommandFamily> family) {
   std::string name(family->name());
   families_[std::move(name)] = std::move(family);
 }

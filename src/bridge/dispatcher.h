@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bridge/answer.h"
-#include "bridge/family.h"
+#include "bridge/command_family.h"
 #include "bridge/page_call.h"
 
 namespace lumex::bridge {
@@ -20,7 +20,7 @@ class Dispatcher {
   Dispatcher(std::string invoke_key, Host& host, AppCommandHandler app_handler);
 
   // A family registered under a name already taken replaces the earlier one.
-  void add_family(std::unique_ptr<Family> family);
+  void add_family(std::unique_ptr<CommandFamily> family);
   // Takes the call and its answer; a call with a wrong invoke key is dropped unanswered.
   void dispatch(PageCall call, Answer answer);
 
@@ -30,7 +30,7 @@ class Dispatcher {
   std::string invoke_key_;
   Host& host_;
   AppCommandHandler app_handler_;
-  std::map<std::string, std::unique_ptr<Family>, std::less<>> families_;
+  std::map<std::string, std::unique_ptr<CommandFamily>, std::less<>> families_;
 };
 
 }  // namespace lumex::bridge

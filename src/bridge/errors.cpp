@@ -52,4 +52,28 @@ std::string webview_not_found(std::string_view label) {
 
 std::string internal_failure(std::string_view what) { return concat({"internal error: ", what}); }
 
+std::string invalid_message_field(std::string_view field) {
+  return concat({kInvalidMessage, ": ", field});
+}
+std::string invalid_id_header(std::string_view name) {
+  return concat({"missing or invalid ", name, " header"});
+}
+std::string missing_field(std::string_view field) {
+  return concat({"missing field `", field, "`"});
+}
+std::string unknown_target_kind(std::string_view kind) {
+  return concat({"unknown variant `", kind,
+                 "`, expected one of `Any`, `AnyLabel`, `App`, `Window`, `Webview`, "
+                 "`WebviewWindow`"});
+}
+std::string event_not_delivered(std::string_view event, std::string_view webviews) {
+  return concat({"failed to deliver event ", event, " to web view ", webviews});
+}
+std::string channel_not_delivered(std::string_view webview) {
+  return concat({"failed to send a channel message to web view ", webview});
+}
+std::string base_directory_unavailable(std::uint64_t directory) {
+  return concat({"unknown path: base directory ", std::to_string(directory), " is not available"});
+}
+
 }  // namespace lumex::bridge::errors

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/port_names.h"
+
 namespace lumex {
 struct AppContext;
 namespace access {
@@ -17,8 +19,6 @@ class AccessState;
 namespace lumex::bridge {
 
 class EventHub;
-class WindowPort;
-class WebviewPort;
 
 class Host {
  public:

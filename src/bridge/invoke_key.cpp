@@ -1,27 +1,17 @@
 #include "bridge/invoke_key.h"
 
-#include <sys/random.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 #include "bridge/z85.h"
+#include "platform/random.h"
 
 namespace lumex::bridge {
 
 Result<std::string> make_invoke_key() {
   std::array<std::uint8_t, 16> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return Error{std::string("failed to read random bytes for the invoke key: ") +
-                   std::strerror(errno)};
-    }
-    filled += static_cast<std::size_t>(got);
+  if (platform::Failure failed = platform::fill_random(bytes)) {
+    return Error{"failed to read random bytes for the invoke key: " + *failed};
   }
   return z85_encode(bytes);
 }

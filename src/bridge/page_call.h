@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "base/json.h"
+#include "bridge/port_names.h"
 
 namespace lumex::bridge {
-
-class WebviewPort;
 
 using Bytes = std::vector<std::uint8_t>;
 // Arguments (or a result): a JSON value, normally an object of named arguments, or raw bytes.

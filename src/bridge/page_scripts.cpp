@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "bridge/transport.h"
+#include "platform/os.h"
 
 namespace lumex::embedded {
 extern const std::string_view js_bootstrap;
@@ -71,7 +72,7 @@ std::vector<std::string> page_scripts(const PageScriptSettings& settings) {
   scripts.emplace_back(js::js_bootstrap);
   scripts.push_back(render(js::js_transport, {{"__LUMEX_RENDER_CALL_EVENT__", kCallEventName},
                                               {"__LUMEX_RENDER_ANSWER_EVENT__", kAnswerEventName},
-                                              {"__LUMEX_RENDER_OS_NAME__", kOsName}}));
+                                              {"__LUMEX_RENDER_OS_NAME__", platform::os_name()}}));
   scripts.push_back(
       render(js::js_metadata, {{"__LUMEX_RENDER_WINDOW_LABEL__", settings.window_label},
                                {"__LUMEX_RENDER_WEBVIEW_LABEL__", settings.webview_label}}));
@@ -91,7 +92,7 @@ std::vector<std::string> page_scripts(const PageScriptSettings& settings) {
     if (!script.empty()) scripts.push_back(wrap_plugin_script(script));
   }
   const std::string drag_region =
-      render(js::js_drag_region, {{"__LUMEX_RENDER_OS_NAME__", kOsName}});
+      render(js::js_drag_region, {{"__LUMEX_RENDER_OS_NAME__", platform::os_name()}});
   for (std::string_view builtin : {js::js_path_constants, js::js_event_internals,
                                    std::string_view(drag_region), js::js_print_override}) {
     scripts.push_back(wrap_plugin_script(builtin));

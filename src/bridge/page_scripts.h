@@ -11,8 +11,6 @@
 
 namespace lumex::bridge {
 
-// The operating-system name rendered into the scripts.
-inline constexpr std::string_view kOsName = "linux";
 // The bridge pattern of the direct form, the only one this program uses.
 inline constexpr std::string_view kDirectPattern = "brownfield";
 

@@ -1,13 +1,12 @@
 #include "bridge/transport.h"
 
-#include <glib.h>
-
 #include <charconv>
 #include <limits>
 #include <memory>
 #include <optional>
 
 #include "base/url.h"
+#include "bridge/errors.h"
 #include "bridge/invoke_key.h"
 
 namespace lumex::bridge {
@@ -18,14 +17,45 @@ constexpr std::string_view kJsonType = "application/json";
 constexpr std::string_view kTextType = "text/plain";
 constexpr std::string_view kBytesType = "application/octet-stream";
 
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(g_ascii_tolower(c));
+  for (char& c : out) c = ascii_lower(c);
   return out;
 }
 
 bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Percent-decodes a path segment; nothing for a malformed escape or an encoded NUL.
+std::optional<std::string> percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = hex_value(text[i + 1]), low = hex_value(text[i + 2]);
+    if (high < 0 || low < 0 || (high == 0 && low == 0)) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
 }
 
 const std::string* find_header(const Headers& headers, std::string_view name) {
@@ -41,7 +71,7 @@ Result<std::uint32_t> parse_id(const std::string* text, std::string_view name) {
     auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), id);
     if (ec == std::errc() && end == text->data() + text->size()) return id;
   }
-  return Error{"missing or invalid " + std::string(name) + " header"};
+  return Error{errors::invalid_id_header(name)};
 }
 
 Headers cors_headers() {
@@ -61,12 +91,12 @@ void append_byte_array(std::string& out, const Bytes& bytes) {
 }
 
 Result<Bytes> bytes_from_array(const Json& value) {
-  if (!value.is_array()) return Error{"a bytes payload must be an array of numbers"};
+  if (!value.is_array()) return Error{std::string(errors::kBytesNotArray)};
   Bytes out;
   out.reserve(value.size());
   for (const Json& item : value) {
     if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) {
-      return Error{"a bytes payload must hold numbers from 0 to 255"};
+      return Error{std::string(errors::kBytesOutOfRange)};
     }
     out.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
   }
@@ -83,26 +113,26 @@ Result<Headers> headers_from_json(const Json& value) {
   };
   if (value.is_object()) {
     for (const auto& [name, text] : value.items()) {
-      if (!add(Json(name), text)) return Error{"header values must be strings"};
+      if (!add(Json(name), text)) return Error{std::string(errors::kHeaderValuesNotStrings)};
     }
     return out;
   }
   if (value.is_array()) {
     for (const Json& pair : value) {
       if (!pair.is_array() || pair.size() != 2 || !add(pair[0], pair[1])) {
-        return Error{"headers must be pairs of strings"};
+        return Error{std::string(errors::kHeadersNotPairs)};
       }
     }
     return out;
   }
-  return Error{"headers must be an object or a list of pairs"};
+  return Error{std::string(errors::kHeadersWrongShape)};
 }
 
 std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
   if (at + 4 > text.size()) return std::nullopt;
   unsigned value = 0;
   for (std::size_t i = at; i < at + 4; ++i) {
-    const int digit = g_ascii_xdigit_value(text[i]);
+    const int digit = hex_value(text[i]);
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<unsigned>(digit);
   }
@@ -193,14 +223,13 @@ Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_vie
   }
   if (request.body.size() > kMaxCallBytes) return Error{std::string(kCallTooLarge)};
   std::string_view path = request.path;
-  if (path.empty() || path.front() != '/') return Error{"invalid bridge path"};
+  if (path.empty() || path.front() != '/') return Error{std::string(errors::kInvalidBridgePath)};
   path.remove_prefix(1);
-  std::unique_ptr<char, decltype(&g_free)> key(
-      g_uri_unescape_segment(path.data(), path.data() + path.size(), nullptr), &g_free);
-  if (!key) return Error{"invalid command key encoding"};
+  std::optional<std::string> key = percent_decode(path);
+  if (!key) return Error{std::string(errors::kInvalidKeyEncoding)};
 
   PageCall call;
-  call.key = key.get();
+  call.key = std::move(*key);
   auto callback = parse_id(find_header(request.headers, kCallbackHeader), kCallbackHeader);
   if (!callback) return callback.error();
   auto error = parse_id(find_header(request.headers, kErrorHeader), kErrorHeader);
@@ -214,9 +243,9 @@ Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_vie
   const std::string* content_type = find_header(request.headers, "Content-Type");
   if (content_type != nullptr && lower(*content_type).starts_with(kJsonType)) {
     const auto& body = request.body;
-    auto parsed = parse_call_json(
-        std::string_view(reinterpret_cast<const char*>(body.data()), body.size()),
-        "invalid JSON body");
+    auto parsed =
+        parse_call_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()),
+                        errors::kInvalidJsonBody);
     if (!parsed) return parsed.error();
     call.payload = std::move(parsed).value();
   } else {
@@ -278,20 +307,20 @@ Result<PageCall> call_from_message(std::string_view message, std::string_view pa
   if (message.size() > kMaxCallBytes) return Error{std::string(kCallTooLarge)};
   message.remove_prefix(expected_key.size());
   const auto line = message.find('\n');
-  if (line == std::string_view::npos) return Error{"invalid bridge message"};
+  if (line == std::string_view::npos) return Error{std::string(errors::kInvalidMessage)};
   const std::string_view document = message.substr(0, line);
-  auto whole = parse_call_json(message.substr(line + 1), "invalid bridge message");
+  auto whole = parse_call_json(message.substr(line + 1), errors::kInvalidMessage);
   if (!whole) return whole.error();
   Json parsed = std::move(whole).value();
-  if (!parsed.is_object()) return Error{"invalid bridge message"};
+  if (!parsed.is_object()) return Error{std::string(errors::kInvalidMessage)};
   auto cmd = parsed.find("cmd");
-  if (cmd == parsed.end() || !cmd->is_string()) return Error{"invalid bridge message: cmd"};
+  if (cmd == parsed.end() || !cmd->is_string()) return Error{errors::invalid_message_field("cmd")};
   call.key = cmd->get<std::string>();
   for (auto [name, slot] : {std::pair{"callback", &call.callback}, {"error", &call.error}}) {
     auto id = parsed.find(name);
     if (id == parsed.end() || !id->is_number_unsigned() ||
         id->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
-      return Error{std::string("invalid bridge message: ") + name};
+      return Error{errors::invalid_message_field(name)};
     }
     *slot = static_cast<std::uint32_t>(id->get<std::uint64_t>());
   }

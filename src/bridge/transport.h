@@ -4,17 +4,14 @@
 //
 // Two transports carry a call, both used only by the bridge's own script world (bridge_world.js),
 // which holds the invoke key; the page's scripts hand their calls to that world as DOM events.
-// - the script message channel "lumex", registered WITH REPLY for that world only: the world
-//   posts one string, the invoke key, the calling document's address, a line feed and the JSON
-//   text of the call. The back-end passes jsc_value_to_string(value) to call_from_message()
-//   together with the web view's current address, dispatches, and returns message_reply(reply)
-//   as a string to the world's promise. A dropped call (wrong invoke key) gets no reply value:
-//   release the reply object unanswered.
+// - the script message channel, registered with reply for that world only: the world posts one
+//   string, the invoke key, the calling document's address, a line feed and the JSON text of the
+//   call. call_from_message() reads it; the reply is message_reply(reply), or nothing for a
+//   dropped call (wrong invoke key).
 // - a POST to bridge://localhost/<percent-encoded key>, used for raw-byte payloads (the only
-//   transport that carries bytes as they are). The back-end reads the headers, checks the key
-//   with scheme_key_matches() before it reads the body (at most kMaxCallBytes of it), passes a
-//   SchemeRequest to call_from_scheme_request(), dispatches, and finishes the request with
-//   scheme_response(reply), or with dropped_response() when the call is dropped.
+//   transport that carries bytes as they are). The key header is checked with
+//   scheme_key_matches() before the back-end reads the body (at most kMaxCallBytes of it);
+//   call_from_scheme_request() reads the rest, and scheme_response() or dropped_response() answers.
 // The back-end reports what the engine says about the caller (the Origin header, or the web
 // view's address for messages); nothing the page writes into a call decides its origin.
 
@@ -23,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "backend/backend.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "bridge/answer.h"
@@ -31,47 +29,37 @@
 
 namespace lumex::bridge {
 
-// Name of the script message handler that the back-end registers, and of the script world for
-// which it registers it and the bridge world script.
-inline constexpr std::string_view kMessageHandlerName = names::kMessageHandler;
-inline constexpr std::string_view kBridgeWorldName = "lumex-bridge";
+using backend::kAssetScheme;
+using backend::kBridgeScheme;
+using backend::kBridgeWorldName;
+using backend::kMaxCallBytes;
+using backend::kMessageHandlerName;
+using backend::SchemeRequest;
+using backend::SchemeResponse;
+static_assert(kMessageHandlerName == names::kMessageHandler);
+
 // The DOM events between the page's transport script and the bridge world.
 inline constexpr std::string_view kCallEventName = "lumex-bridge-call";
 inline constexpr std::string_view kAnswerEventName = "lumex-bridge-answer";
 
 // Bounds on what a call may cost before it is judged: the size of a message or scheme body, and
 // how deeply its JSON may nest (every JSON reader and writer recurses over the nesting).
-inline constexpr std::size_t kMaxCallBytes = std::size_t{32} << 20;
 inline constexpr std::size_t kMaxJsonDepth = 256;
-inline constexpr std::string_view kCallTooLarge = "bridge call too large: the limit is 33554432 bytes";
-inline constexpr std::string_view kCallTooDeep = "bridge call nested too deeply: the limit is 256 levels";
+inline constexpr std::string_view kCallTooLarge =
+    "bridge call too large: the limit is 33554432 bytes";
+inline constexpr std::string_view kCallTooDeep =
+    "bridge call nested too deeply: the limit is 256 levels";
+static_assert(kMaxCallBytes == 33554432 && kMaxJsonDepth == 256, "the texts above name the limits");
 
 // Parses the JSON text of a call: fails with kCallTooDeep beyond kMaxJsonDepth levels and with
 // `invalid` for any other fault; an escaped lone UTF-16 surrogate reads as U+FFFD.
 Result<Json> parse_call_json(std::string_view text, std::string_view invalid);
-// Custom schemes the shell serves to its web views.
-inline constexpr std::string_view kBridgeScheme = "bridge";
-inline constexpr std::string_view kAssetScheme = "appres";
 
 // Header names of a scheme call (matched without regard to case) and of its answer.
 inline constexpr std::string_view kCallbackHeader = names::kCallbackHeader;
 inline constexpr std::string_view kErrorHeader = names::kErrorHeader;
 inline constexpr std::string_view kInvokeKeyHeader = names::kInvokeKeyHeader;
 inline constexpr std::string_view kResponseHeader = names::kResponseHeader;
-
-struct SchemeRequest {
-  std::string method;  // "POST", or "OPTIONS" for a preflight
-  std::string path;    // percent-encoded, as the engine gives it ("/<key>")
-  Headers headers;     // as received; names in any case
-  Bytes body;
-  std::string origin;  // the request's Origin header, or its Referer when Origin is absent
-};
-
-struct SchemeResponse {
-  int status = 200;
-  Headers headers;  // includes Content-Type and the CORS headers
-  Bytes body;
-};
 
 // Whether the request's invoke-key header holds `expected_key`; checked before the body is read.
 bool scheme_key_matches(const Headers& headers, std::string_view expected_key);

@@ -1,16 +1,11 @@
 #pragma once
 // The package-kind marker: three ASCII letters that name the kind of package the executable was
-// shipped in. A 16-byte cell {address, length} in the ELF section `lumex_bundle_kind` points at
-// them, so a packaging step can find the cell in the finished executable and rewrite the text.
+// shipped in; platform/bundle_marker.h keeps the cell that points at them.
 
 #include <array>
 #include <string_view>
 
 namespace lumex::config {
-
-// Name of the section that holds the marker cell (a C identifier, so the linker also provides
-// `__start_lumex_bundle_kind` and `__stop_lumex_bundle_kind`).
-inline constexpr std::string_view kBundleSection = "lumex_bundle_kind";
 
 enum class PackageKind { Deb, Rpm, AppImage, Msi, Nsis, App, Dmg };
 

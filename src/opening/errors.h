@@ -31,6 +31,22 @@ inline std::string regex_validation_failed(std::string_view pattern) {
 // Quoted instead of a pattern when shell open is configured off; no target can match it.
 inline constexpr std::string_view kShellOpenDisabledPlaceholder = "<open is turned off>";
 
+// A scope entry that does not convert (found: the JSON type name of what was there).
+inline std::string bad_app_condition(std::string_view found) {
+  return "`app` must be null, a boolean or a string, found " + std::string(found);
+}
+inline std::string entry_not_a_map(std::string_view found) {
+  return "expected an opener scope entry (a map), found " + std::string(found);
+}
+inline std::string member_not_a_string(std::string_view member, std::string_view found) {
+  return "`" + std::string(member) + "` must be a string, found " + std::string(found);
+}
+inline constexpr std::string_view kEntryWithoutTarget =
+    "an opener scope entry needs a `url` or a `path` member";
+inline std::string unknown_base_variable(std::string_view variable) {
+  return "unknown base directory variable " + std::string(variable);
+}
+
 inline std::string unknown_program(std::string_view name) {
   return "unknown program " + std::string(name);
 }

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/result.h"
-#include "bridge/family.h"
+#include "bridge/command_family.h"
 #include "opening/shell_scope.h"
 #include "opening/system_opener.h"
 
@@ -21,12 +21,12 @@ inline void answer_done(bridge::Answer&& answer, const Result<void>& done) {
 }
 
 // open_url, open_path, reveal_item_in_dir.
-std::unique_ptr<bridge::Family> make_opener_family(std::shared_ptr<SystemOpener> opener,
-                                                   bool require_literal_leading_dot);
+std::unique_ptr<bridge::CommandFamily> make_opener_family(std::shared_ptr<SystemOpener> opener,
+                                                          bool require_literal_leading_dot);
 
 // open (execute, spawn, kill and stdin_write are refused by the access check before they could
 // get here, so the family does not know them).
-std::unique_ptr<bridge::Family> make_shell_family(std::shared_ptr<SystemOpener> opener,
-                                                  ShellOpenPattern pattern);
+std::unique_ptr<bridge::CommandFamily> make_shell_family(std::shared_ptr<SystemOpener> opener,
+                                                         ShellOpenPattern pattern);
 
 }  // namespace lumex::opening

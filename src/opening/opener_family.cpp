@@ -1,5 +1,3 @@
-#include <glib.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -12,6 +10,7 @@
 #include "opening/errors.h"
 #include "opening/families.h"
 #include "opening/opener_scope.h"
+#include "platform/files.h"
 
 namespace lumex::opening {
 
@@ -80,7 +79,8 @@ Result<void> open_path(Job& job, const access::AccessState& access, SystemOpener
   if (!with) return with.error();
   auto scope = request_scope(access, job.acl);
   if (!scope) return scope.error();
-  if (auto allowed = check_path(*scope, *path, view(*with), require_literal_leading_dot);
+  const ResolvedPaths resolved = resolve_paths(*scope, *path);
+  if (auto allowed = check_path(*scope, *path, resolved, view(*with), require_literal_leading_dot);
       !allowed) {
     return allowed;
   }
@@ -95,24 +95,17 @@ Result<void> reveal_item_in_dir(Job& job, SystemOpener& opener) {
   uris.reserve(paths->size());
   for (const std::string& path : *paths) {
     if (path.find('\0') != std::string::npos) return Error{os_error_text(EINVAL)};
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr) return Error{os_error_text(errno)};
-    GError* error = nullptr;
-    gchar* uri = g_filename_to_uri(real, nullptr, &error);
-    std::free(real);
-    if (uri == nullptr) {
-      std::string message = error != nullptr ? error->message : os_error_text(EINVAL);
-      g_clear_error(&error);
-      return Error{message};
-    }
-    uris.emplace_back(uri);
-    g_free(uri);
+    platform::Resolved real = platform::real_path(path);
+    if (!real.path) return Error{std::move(real.error)};
+    std::optional<std::string> uri = platform::file_uri(*real.path);
+    if (!uri) return Error{os_error_text(EINVAL)};
+    uris.push_back(std::move(*uri));
   }
   opener.reveal(uris);
   return {};
 }
 
-class OpenerFamily final : public bridge::Family {
+class OpenerFamily final : public bridge::CommandFamily {
  public:
   OpenerFamily(std::shared_ptr<SystemOpener> opener, bool require_literal_leading_dot)
       : opener_(std::move(opener)), require_literal_leading_dot_(require_literal_leading_dot) {}
@@ -151,8 +144,8 @@ class OpenerFamily final : public bridge::Family {
 
 }  // namespace
 
-std::unique_ptr<bridge::Family> make_opener_family(std::shared_ptr<SystemOpener> opener,
-                                                   bool require_literal_leading_dot) {
+std::unique_ptr<bridge::CommandFamily> make_opener_family(std::shared_ptr<SystemOpener> opener,
+                                                          bool require_literal_leading_dot) {
   return std::make_unique<OpenerFamily>(std::move(opener), require_literal_leading_dot);
 }
 

@@ -1,31 +1,11 @@
 #include "opening/opener_scope.h"
 
-#include <glib.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cstdlib>
 
 #include "opening/errors.h"
+#include "platform/dirs.h"
 
 namespace lumex::opening {
-
-namespace {
-
-bool path_exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
-std::optional<std::string> canonical(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return std::nullopt;
-  std::string out(resolved);
-  std::free(resolved);
-  return out;
-}
 
 std::string_view parent_of(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -45,38 +25,16 @@ std::string join(std::string_view dir, std::string_view name) {
   return out;
 }
 
-// Where a path entry or the requested path leads, or nothing when it cannot be resolved.
-std::optional<std::string> resolve_requested(const std::string& path) {
-  std::string resolved = path;
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    std::array<char, PATH_MAX> target{};
-    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
-    resolved.assign(target.data(), static_cast<std::size_t>(length));
-    // A relative link target is relative to the link's own directory.
-    if (!resolved.starts_with('/')) {
-      const std::string_view dir = parent_of(path);
-      resolved = dir.empty() ? resolved : join(dir, resolved);
-    }
-  }
-  if (path_exists(resolved)) {
-    std::optional<std::string> real = canonical(resolved);
-    if (!real) return std::nullopt;
-    resolved = std::move(*real);
-  }
-  return rebuild_path(resolved);
-}
+namespace {
 
 // Adds the entry path's pattern, and the pattern of its canonical form when its parent exists.
-Result<void> add_patterns(std::vector<access::Glob>& patterns, const std::string& path) {
+Result<void> add_patterns(std::vector<access::Glob>& patterns, const std::string& path,
+                          const ResolvedPaths& resolved) {
   const std::string rebuilt = rebuild_path(path);
   std::vector<std::string> texts{rebuilt};
-  const std::string_view parent = parent_of(rebuilt);
-  if (!parent.empty() && path_exists(std::string(parent))) {
-    if (std::optional<std::string> real = canonical(std::string(parent))) {
-      texts.push_back(join(*real, last_component(rebuilt)));
-    }
+  const auto real = resolved.real_parents.find(parent_of(rebuilt));
+  if (real != resolved.real_parents.end()) {
+    texts.push_back(join(real->second, last_component(rebuilt)));
   }
   for (const std::string& text : texts) {
     Result<access::Glob> glob = access::Glob::compile(text);
@@ -88,27 +46,25 @@ Result<void> add_patterns(std::vector<access::Glob>& patterns, const std::string
 
 struct BaseDirectory {
   std::string_view variable;
-  const char* (*directory)();
+  platform::Dir directory;
 };
 
-const char* special(GUserDirectory which) { return g_get_user_special_dir(which); }
-
 constexpr std::array<BaseDirectory, 15> kBaseDirectories{{
-    {"$HOME", [] { return g_get_home_dir(); }},
-    {"$TEMP", [] { return g_get_tmp_dir(); }},
-    {"$CONFIG", [] { return g_get_user_config_dir(); }},
-    {"$DATA", [] { return g_get_user_data_dir(); }},
-    {"$LOCALDATA", [] { return g_get_user_data_dir(); }},
-    {"$CACHE", [] { return g_get_user_cache_dir(); }},
-    {"$RUNTIME", [] { return g_get_user_runtime_dir(); }},
-    {"$DESKTOP", [] { return special(G_USER_DIRECTORY_DESKTOP); }},
-    {"$DOCUMENT", [] { return special(G_USER_DIRECTORY_DOCUMENTS); }},
-    {"$DOWNLOAD", [] { return special(G_USER_DIRECTORY_DOWNLOAD); }},
-    {"$AUDIO", [] { return special(G_USER_DIRECTORY_MUSIC); }},
-    {"$PICTURE", [] { return special(G_USER_DIRECTORY_PICTURES); }},
-    {"$PUBLIC", [] { return special(G_USER_DIRECTORY_PUBLIC_SHARE); }},
-    {"$TEMPLATE", [] { return special(G_USER_DIRECTORY_TEMPLATES); }},
-    {"$VIDEO", [] { return special(G_USER_DIRECTORY_VIDEOS); }},
+    {"$HOME", platform::Dir::Home},
+    {"$TEMP", platform::Dir::Temp},
+    {"$CONFIG", platform::Dir::Config},
+    {"$DATA", platform::Dir::Data},
+    {"$LOCALDATA", platform::Dir::LocalData},
+    {"$CACHE", platform::Dir::Cache},
+    {"$RUNTIME", platform::Dir::Runtime},
+    {"$DESKTOP", platform::Dir::Desktop},
+    {"$DOCUMENT", platform::Dir::Document},
+    {"$DOWNLOAD", platform::Dir::Download},
+    {"$AUDIO", platform::Dir::Audio},
+    {"$PICTURE", platform::Dir::Picture},
+    {"$PUBLIC", platform::Dir::Public},
+    {"$TEMPLATE", platform::Dir::Template},
+    {"$VIDEO", platform::Dir::Video},
 }};
 
 }  // namespace
@@ -119,8 +75,7 @@ Result<AppCondition> AppCondition::from_json(const Json* value) {
     return AppCondition{value->get<bool>() ? Kind::Any : Kind::Never, {}};
   }
   if (value->is_string()) return AppCondition{Kind::Exactly, value->get<std::string>()};
-  return Error{"`app` must be null, a boolean or a string, found " +
-               std::string(value->type_name())};
+  return Error{bad_app_condition(value->type_name())};
 }
 
 bool AppCondition::matches(std::optional<std::string_view> application) const {
@@ -139,7 +94,7 @@ bool AppCondition::matches(std::optional<std::string_view> application) const {
 
 Result<OpenerEntry> OpenerEntry::from_json(const Json& value) {
   if (!value.is_object()) {
-    return Error{"expected an opener scope entry (a map), found " + std::string(value.type_name())};
+    return Error{entry_not_a_map(value.type_name())};
   }
   const auto app_member = value.find("app");
   Result<AppCondition> app =
@@ -149,8 +104,7 @@ Result<OpenerEntry> OpenerEntry::from_json(const Json& value) {
   OpenerEntry entry;
   entry.app = std::move(app).value();
   if (const auto url = value.find("url"); url != value.end()) {
-    if (!url->is_string())
-      return Error{"`url` must be a string, found " + std::string(url->type_name())};
+    if (!url->is_string()) return Error{member_not_a_string("url", url->type_name())};
     Result<access::Glob> glob = access::Glob::compile(url->get<std::string>());
     if (!glob) return glob.error();
     entry.kind = Kind::Url;
@@ -159,7 +113,7 @@ Result<OpenerEntry> OpenerEntry::from_json(const Json& value) {
   }
   if (const auto path = value.find("path"); path != value.end()) {
     if (!path->is_string()) {
-      return Error{"`path` must be a string, found " + std::string(path->type_name())};
+      return Error{member_not_a_string("path", path->type_name())};
     }
     Result<std::optional<std::string>> expanded = expand_base_directory(path->get<std::string>());
     if (!expanded) return expanded.error();
@@ -167,7 +121,7 @@ Result<OpenerEntry> OpenerEntry::from_json(const Json& value) {
     entry.path = std::move(expanded).value();
     return entry;
   }
-  return Error{"an opener scope entry needs a `url` or a `path` member"};
+  return Error{std::string(kEntryWithoutTarget)};
 }
 
 Result<std::optional<std::string>> expand_base_directory(std::string_view path) {
@@ -176,13 +130,13 @@ Result<std::optional<std::string>> expand_base_directory(std::string_view path) 
   const std::string_view variable = path.substr(0, end);
   for (const BaseDirectory& base : kBaseDirectories) {
     if (base.variable != variable) continue;
-    const char* directory = base.directory();
-    if (directory == nullptr || *directory == '\0') return std::optional<std::string>();
-    std::string expanded(directory);
+    std::optional<std::string> directory = platform::directory(base.directory);
+    if (!directory) return std::optional<std::string>();
+    std::string expanded = std::move(*directory);
     if (end != std::string_view::npos) expanded += path.substr(end);
     return std::optional<std::string>(std::move(expanded));
   }
-  return Error{"unknown base directory variable " + std::string(variable)};
+  return Error{unknown_base_variable(variable)};
 }
 
 OpenerScope::OpenerScope(Handle command, Handle global)
@@ -210,28 +164,27 @@ Result<void> check_url(const OpenerScope& scope, std::string_view url,
 }
 
 Result<void> check_path(const OpenerScope& scope, std::string_view path,
-                        std::optional<std::string_view> application,
+                        const ResolvedPaths& resolved, std::optional<std::string_view> application,
                         bool require_literal_leading_dot) {
   std::vector<access::Glob> allowed, forbidden;
   for (const OpenerEntry* entry : scope.allow()) {
     if (entry->kind != OpenerEntry::Kind::Path || !entry->path) continue;
-    if (Result<void> added = add_patterns(allowed, *entry->path); !added) return added;
+    if (Result<void> added = add_patterns(allowed, *entry->path, resolved); !added) return added;
   }
   for (const OpenerEntry* entry : scope.deny()) {
     if (entry->kind != OpenerEntry::Kind::Path || !entry->path) continue;
-    if (Result<void> added = add_patterns(forbidden, *entry->path); !added) return added;
+    if (Result<void> added = add_patterns(forbidden, *entry->path, resolved); !added) return added;
   }
 
   const Error refused{path_not_allowed(path, application)};
   if (path.find('\0') != std::string_view::npos) return refused;
-  const std::optional<std::string> resolved = resolve_requested(std::string(path));
-  if (!resolved) return refused;
+  if (!resolved.requested) return refused;
 
   access::GlobOptions options = access::kPathGlob;
   options.require_literal_leading_dot = require_literal_leading_dot;
   auto any_matches = [&](const std::vector<access::Glob>& patterns) {
     for (const access::Glob& glob : patterns) {
-      if (glob.matches(*resolved, options)) return true;
+      if (glob.matches(*resolved.requested, options)) return true;
     }
     return false;
   };

@@ -1,6 +1,7 @@
 #pragma once
 // The opener's scope entries and the decisions of open_url and open_path.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,11 +67,30 @@ class OpenerScope {
 Result<void> check_url(const OpenerScope& scope, std::string_view url,
                        std::optional<std::string_view> application);
 
-// open_path: glob admission of the resolved path, then the application test. Fails with the
-// forbidden-path text, or the invalid-glob text for an entry path that does not compile.
+// What the file system says about the paths of one open_path check.
+struct ResolvedPaths {
+  // Where the requested path leads (a link followed, then made canonical when it exists, then
+  // rebuilt); nothing when it cannot be resolved.
+  std::optional<std::string> requested;
+  // Canonical form of each existing parent folder of the scope's path entries (rebuilt form).
+  std::map<std::string, std::string, std::less<>> real_parents;
+};
+
+// Reads the file system for a check of `path` against `scope` (path_resolution.cpp).
+ResolvedPaths resolve_paths(const OpenerScope& scope, std::string_view path);
+
+// open_path: glob admission of the resolved path, then the application test. Decides on what
+// it is given and reads nothing. Fails with the forbidden-path text, or the invalid-glob text
+// for an entry path that does not compile.
 Result<void> check_path(const OpenerScope& scope, std::string_view path,
-                        std::optional<std::string_view> application,
+                        const ResolvedPaths& resolved, std::optional<std::string_view> application,
                         bool require_literal_leading_dot);
+
+// The folder part of a path ("/" for a top-level name, "" for a bare name), its last
+// component, and a folder joined with a name.
+std::string_view parent_of(std::string_view path);
+std::string_view last_component(std::string_view path);
+std::string join(std::string_view dir, std::string_view name);
 
 // A path rebuilt from its components: no repeated separators, no "." components, no trailing
 // separator. ".." is kept as it stands.

@@ -24,8 +24,8 @@ class ShellPlugin final : public shell::Plugin {
     return {};
   }
 
-  std::vector<std::unique_ptr<bridge::Family>> take_families() override {
-    std::vector<std::unique_ptr<bridge::Family>> families;
+  std::vector<std::unique_ptr<bridge::CommandFamily>> take_families() override {
+    std::vector<std::unique_ptr<bridge::CommandFamily>> families;
     families.push_back(make_shell_family(opener_, pattern_));
     return families;
   }
@@ -56,8 +56,8 @@ class OpenerPlugin final : public shell::Plugin {
     return {};
   }
 
-  std::vector<std::unique_ptr<bridge::Family>> take_families() override {
-    std::vector<std::unique_ptr<bridge::Family>> families;
+  std::vector<std::unique_ptr<bridge::CommandFamily>> take_families() override {
+    std::vector<std::unique_ptr<bridge::CommandFamily>> families;
     families.push_back(make_opener_family(opener_, require_literal_leading_dot_));
     return families;
   }

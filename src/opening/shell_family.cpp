@@ -1,11 +1,10 @@
-#include <glib.h>
-
 #include <string>
 
 #include "bridge/args.h"
 #include "bridge/host.h"
 #include "opening/errors.h"
 #include "opening/families.h"
+#include "platform/log.h"
 
 namespace lumex::opening {
 
@@ -29,9 +28,9 @@ Result<void> shell_open(Job& job, const ShellOpenPattern& pattern, SystemOpener&
     if (!application) return args.error("with", unknown_program(**with));
   }
   if (!pattern.enabled()) {
-    g_log("lumex", G_LOG_LEVEL_WARNING,
-          "the configuration forbids plugin:shell|open; set plugins.shell.open to true or to a "
-          "pattern to allow it");
+    platform::log_warning(
+        "the configuration forbids plugin:shell|open; set plugins.shell.open to true or to a "
+        "pattern to allow it");
     return Error{regex_validation_failed(pattern.text())};
   }
   if (!pattern.matches(*path)) return Error{regex_validation_failed(pattern.text())};
@@ -41,7 +40,7 @@ Result<void> shell_open(Job& job, const ShellOpenPattern& pattern, SystemOpener&
   return {};
 }
 
-class ShellFamily final : public bridge::Family {
+class ShellFamily final : public bridge::CommandFamily {
  public:
   ShellFamily(std::shared_ptr<SystemOpener> opener, ShellOpenPattern pattern)
       : opener_(std::move(opener)),
@@ -66,8 +65,8 @@ class ShellFamily final : public bridge::Family {
 
 }  // namespace
 
-std::unique_ptr<bridge::Family> make_shell_family(std::shared_ptr<SystemOpener> opener,
-                                                  ShellOpenPattern pattern) {
+std::unique_ptr<bridge::CommandFamily> make_shell_family(std::shared_ptr<SystemOpener> opener,
+                                                         ShellOpenPattern pattern) {
   return std::make_unique<ShellFamily>(std::move(opener), std::move(pattern));
 }
 

@@ -23,14 +23,7 @@ class SystemOpener {
   virtual void reveal(const std::vector<std::string>& file_uris) = 0;
 };
 
-// The command line that opens `target`: the opener program with the target, or, with an
-// application named, that application's own program with the target. Nothing (an empty list)
-// when the application has no program on this system: such an application does not exist here.
-std::vector<std::string> open_command(std::string_view opener_program, std::string_view target,
-                                      std::optional<std::string_view> application);
-
-// Starts argv[0] (looked up in PATH when it has no "/") with the other arguments, in a session
-// of its own, with standard input and output on /dev/null. Returns once it has been started.
+// platform::spawn_detached with its failure as an error.
 Result<void> spawn_detached(const std::vector<std::string>& argv);
 
 // The operating system's text for an errno value.

@@ -1,9 +1,11 @@
 #include "shell/builder.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
+#include "backend/backend.h"
 #include "config/app_context.h"
-#include "shell/platform.h"
 #include "shell/runtime.h"
 
 namespace lumex::shell {
@@ -26,11 +28,19 @@ Builder& Builder::invoke_handler(bridge::AppCommandHandler handler) {
 }
 
 Result<void> Builder::run(AppContext&& context) && {
+  std::unique_ptr<backend::Backend> backend = backend::make_backend();
   auto runtime =
       Runtime::create(std::move(context), ShellParts{setup_, std::move(plugins_), invoke_handler_},
-                      platform::application_name());
+                      backend->application_name());
   if (!runtime) return runtime.error();
-  return platform::run(**runtime);
+  if (auto ready = backend->init(**runtime); !ready) return ready;
+  (*runtime)->attach(*backend);
+  backend::set_main_loop(backend.get());
+  backend->run();
+  // Threads that outlive the loop (the heartbeat, the task pool) are never joined: end here
+  // without running destructors under their feet.
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace lumex::shell

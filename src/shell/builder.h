@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "bridge/family.h"
+#include "bridge/command_family.h"
 #include "shell/app_handle.h"
 #include "shell/plugin.h"
 

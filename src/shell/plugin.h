@@ -9,7 +9,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "bridge/family.h"
+#include "bridge/command_family.h"
 
 namespace lumex::bridge {
 class Host;
@@ -24,7 +24,7 @@ class Plugin {
   // Called once while the shell builds the application; an error stops the run.
   virtual Result<void> initialize(const Json& settings, bridge::Host& host) = 0;
   // The families this plug-in contributes (taken once, after initialize).
-  virtual std::vector<std::unique_ptr<bridge::Family>> take_families() = 0;
+  virtual std::vector<std::unique_ptr<bridge::CommandFamily>> take_families() = 0;
   // Script injected into every page (wrapped in its own function scope); empty for none.
   virtual std::string page_script() const = 0;
 };

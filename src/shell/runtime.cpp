@@ -3,21 +3,29 @@
 #include <algorithm>
 #include <utility>
 
+#include "backend/keys.h"
 #include "base/fatal.h"
+#include "bridge/events/channel.h"
+#include "bridge/events/window_events.h"
 #include "bridge/families/channel_data_family.h"
 #include "bridge/families/event_family.h"
-#include "bridge/events/channel.h"
 #include "bridge/invoke_key.h"
-#include "bridge/page_names.h"
 #include "bridge/page_scripts.h"
-#include "bridge/webview_port.h"
-#include "bridge/window_port.h"
+#include "bridge/ports.h"
 
 namespace lumex::shell {
 
 namespace {
 
-constexpr std::string_view kCloseRequested = names::kEventCloseRequested;
+// The address a window starts at: its remote address, or its page on the asset scheme.
+std::string start_address(const config::WindowSettings& settings) {
+  if (settings.url.kind == config::PageAddress::Kind::App) {
+    const std::string& path = settings.url.path;
+    return std::string(backend::kAssetScheme) + "://localhost/" +
+           (path.starts_with('/') ? path.substr(1) : path);
+  }
+  return settings.url.url.str();
+}
 
 std::string setup_failure(std::string_view detail) {
   return "Failed to setup app: " + std::string(detail);
@@ -30,8 +38,8 @@ Result<std::shared_ptr<Runtime>> Runtime::create(AppContext context, ShellParts 
   auto invoke_key = bridge::make_invoke_key();
   if (!invoke_key) fatal_stop("failed to make the invoke key: " + invoke_key.error().message);
 
-  MenuModel menu = default_menu(context.package.name, context.package.version_text(), app_name,
-                                context.config.packaging.copyright);
+  MenuModel menu = backend::default_menu(context.package.name, context.package.version_text(),
+                                         app_name, context.config.packaging.copyright);
   auto runtime = std::make_shared<Runtime>(std::move(context), std::move(*invoke_key), parts.setup,
                                            std::move(menu), parts.invoke_handler);
   runtime->context_.assets.setup();
@@ -45,10 +53,7 @@ Runtime::Runtime(AppContext context, std::string invoke_key, SetupFn setup, Menu
       access_(context_.access),
       menu_(std::move(menu)),
       setup_(setup),
-      dispatcher_(std::move(invoke_key), *this, invoke_handler) {
-  dispatcher_.add_family(bridge::make_event_family());
-  dispatcher_.add_family(bridge::make_channel_data_family());
-}
+      dispatcher_(std::move(invoke_key), *this, invoke_handler) {}
 
 Result<void> Runtime::add_plugins(std::vector<std::unique_ptr<Plugin>> plugins) {
   for (auto& plugin : plugins) {
@@ -80,19 +85,30 @@ std::vector<std::shared_ptr<bridge::WebviewPort>> Runtime::webviews() {
 
 void Runtime::run_task(std::function<void()> task) { tasks_.submit(std::move(task)); }
 
-void Runtime::run_on_main(std::function<void()> fn) { platform::run_on_main(std::move(fn)); }
+void Runtime::run_on_main(std::function<void()> fn) { backend::run_on_main(std::move(fn)); }
 
-std::optional<IconRaster> Runtime::window_icon() const {
+std::optional<backend::IconRaster> Runtime::window_icon() const {
   const auto& icon = context_.default_window_icon;
   if (!icon || icon->rgba == nullptr) return std::nullopt;
   if (icon->size != std::size_t{icon->width} * icon->height * 4) return std::nullopt;
-  return IconRaster{icon->rgba, icon->width, icon->height};
+  return backend::IconRaster{icon->rgba, icon->width, icon->height};
 }
 
-void Runtime::loop_ready(const CreateWindow& create) {
+void Runtime::loop_ready() {
   for (const config::WindowSettings& settings : context_.config.application.windows) {
     if (!settings.create) continue;
-    if (auto made = create(settings); !made) fatal_stop(setup_failure(made.error().message));
+    // The web view takes its window's label; the configured size is the web view's area.
+    std::vector<std::string> scripts = page_scripts(settings.label, settings.label);
+    scripts.emplace_back(backend::history_keys_script());
+    backend::WindowSpec spec{settings,
+                             settings.label,
+                             {static_cast<int>(settings.width), static_cast<int>(settings.height)},
+                             start_address(settings),
+                             bridge::bridge_world_script(invoke_key()),
+                             std::move(scripts)};
+    if (auto made = backend_->create_window(spec); !made) {
+      fatal_stop(setup_failure(made.error().message));
+    }
   }
   if (setup_ == nullptr) return;
   App app{AppHandle{shared_from_this()}};
@@ -117,10 +133,6 @@ void Runtime::page_committed(const bridge::WebviewPort& webview) {
   bridge::ChannelDataStore::instance().page_committed(&webview);
 }
 
-std::string Runtime::bridge_world_script() const {
-  return bridge::bridge_world_script(invoke_key());
-}
-
 void Runtime::webview_created(std::shared_ptr<bridge::WebviewPort> webview,
                               std::shared_ptr<bridge::WindowPort> window) {
   std::lock_guard lock(views_lock_);
@@ -128,23 +140,24 @@ void Runtime::webview_created(std::shared_ptr<bridge::WebviewPort> webview,
   webviews_.push_back(std::move(webview));
 }
 
-bool Runtime::window_destroyed(std::string_view label) {
-  std::lock_guard lock(views_lock_);
-  std::erase_if(windows_, [&](const auto& window) { return window->label() == label; });
-  std::erase_if(webviews_, [&](const auto& webview) { return webview->window_label() == label; });
-  return windows_.empty();
+void Runtime::window_destroyed(std::string_view label) {
+  bool last = false;
+  {
+    std::lock_guard lock(views_lock_);
+    std::erase_if(windows_, [&](const auto& window) { return window->label() == label; });
+    std::erase_if(webviews_, [&](const auto& webview) { return webview->window_label() == label; });
+    last = windows_.empty();
+  }
+  if (last) backend_->quit();
+}
+
+std::unique_ptr<backend::WindowEvents> Runtime::window_events(
+    std::shared_ptr<bridge::WindowPort> window, std::string webview_label) {
+  return std::make_unique<bridge::WindowEvents>(events_, window->label(), std::move(webview_label));
 }
 
 bool Runtime::close_requested(std::string_view label) {
-  if (!events_.close_is_subscribed(label)) return true;
-  // The page decides: it hears the request and closes the window itself if it wants to.
-  const std::string window(label);
-  (void)events_.emit_filter(kCloseRequested, Json(), [&window](const bridge::EventTarget& target) {
-    using Kind = bridge::EventTarget::Kind;
-    return (target.kind == Kind::Window || target.kind == Kind::WebviewWindow) &&
-           target.label == window;
-  });
-  return false;
+  return bridge::request_close(events_, label);
 }
 
 void Runtime::dispatch(bridge::PageCall call, bridge::Answer answer) {

@@ -1,7 +1,7 @@
 #pragma once
 // The running shell: the application context, the access-control state, events, windows and web
 // views, the task pool and the dispatcher. Platform-neutral; the back-end drives it through
-// PlatformClient and command families reach it through bridge::Host.
+// backend::Host and command families reach it through bridge::Host.
 
 #include <memory>
 #include <mutex>
@@ -10,16 +10,20 @@
 #include <vector>
 
 #include "access/access_state.h"
+#include "backend/backend.h"
+#include "backend/menu_model.h"
 #include "bridge/dispatcher.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/host.h"
 #include "config/app_context.h"
 #include "shell/builder.h"
-#include "shell/menu_model.h"
-#include "shell/platform.h"
 #include "shell/task_pool.h"
+#include "shell/website_data.h"
 
 namespace lumex::shell {
+
+using backend::MenuModel;
+using backend::StandardAction;
 
 // What the builder collected, in registration order.
 struct ShellParts {
@@ -29,7 +33,7 @@ struct ShellParts {
 };
 
 class Runtime final : public bridge::Host,
-                      public PlatformClient,
+                      public backend::Host,
                       public std::enable_shared_from_this<Runtime> {
  public:
   // Builds the menu, the access-control state and the dispatcher with the built-in families,
@@ -50,29 +54,36 @@ class Runtime final : public bridge::Host,
   void run_task(std::function<void()> task) override;
   void run_on_main(std::function<void()> fn) override;
 
-  // PlatformClient
+  // The back-end that runs the loop; before the first loop_ready().
+  void attach(backend::Backend& backend) { backend_ = &backend; }
+
+  // backend::Host
+  void loop_ready() override;
   const MenuModel& menu() const override { return menu_; }
   std::string_view identifier() const override { return context_.config.identifier; }
-  std::optional<IconRaster> window_icon() const override;
-  WebsiteDataFolders website_data() const override {
+  backend::WebsiteDataFolders website_data() const override {
     return website_data_folders(context_.config.identifier);
   }
-  std::optional<std::span<const std::uint8_t>> asset(std::string_view path) const override {
-    return context_.assets.get(path);
-  }
-  void loop_ready(const CreateWindow& create) override;
-  std::vector<std::string> page_scripts(std::string_view window,
-                                        std::string_view webview) const override;
-  std::string bridge_world_script() const override;
+  void menu_action(std::string_view window, StandardAction action) override;
+  std::optional<backend::IconRaster> window_icon() const override;
+  bool close_requested(std::string_view label) override;
+  // Forgets the window and its web views; ends the loop after the last one.
+  void window_destroyed(std::string_view label) override;
+  std::unique_ptr<backend::WindowEvents> window_events(std::shared_ptr<bridge::WindowPort> window,
+                                                       std::string webview_label) override;
   void webview_created(std::shared_ptr<bridge::WebviewPort> webview,
                        std::shared_ptr<bridge::WindowPort> window) override;
   void page_committed(const bridge::WebviewPort& webview) override;
-  bool window_destroyed(std::string_view label) override;
-  bool close_requested(std::string_view label) override;
-  void dispatch(bridge::PageCall call, bridge::Answer answer) override;
-  bridge::EventHub& event_hub() override { return events_; }
+  bool wants_body(const backend::SchemeRequest& request) const override;
+  void scheme_request(std::shared_ptr<bridge::WebviewPort> from, backend::SchemeRequest request,
+                      std::function<void(backend::SchemeResponse)> respond) override;
+  void script_message(std::shared_ptr<bridge::WebviewPort> from, std::string message,
+                      std::function<void(std::optional<std::string>)> reply) override;
 
-  const std::string& invoke_key() const override { return dispatcher_.invoke_key(); }
+  // Scripts injected, in order, into every page of a web view.
+  std::vector<std::string> page_scripts(std::string_view window, std::string_view webview) const;
+  void dispatch(bridge::PageCall call, bridge::Answer answer);
+  const std::string& invoke_key() const { return dispatcher_.invoke_key(); }
   // Plug-in scripts in registration order, as the plug-ins gave them (unwrapped).
   const std::vector<std::string>& plugin_scripts() const { return plugin_scripts_; }
 
@@ -92,6 +103,7 @@ class Runtime final : public bridge::Host,
   mutable std::mutex views_lock_;
   std::vector<std::shared_ptr<bridge::WindowPort>> windows_;
   std::vector<std::shared_ptr<bridge::WebviewPort>> webviews_;
+  backend::Backend* backend_ = nullptr;
 };
 
 }  // namespace lumex::shell

@@ -1,14 +1,16 @@
 #include "shell/website_data.h"
 
-#include <glib.h>
+#include <string>
+
+#include "platform/dirs.h"
 
 namespace lumex::shell {
 
-WebsiteDataFolders website_data_folders(std::string_view identifier) {
-  const std::string id(identifier);
-  WebsiteDataFolders folders;
-  folders.data = std::string(g_get_user_data_dir()) + "/" + id + "/webkit";
-  folders.cache = std::string(g_get_user_cache_dir()) + "/" + id + "/webkit";
+backend::WebsiteDataFolders website_data_folders(std::string_view identifier) {
+  using platform::Dir;
+  backend::WebsiteDataFolders folders;
+  folders.data = platform::directory(Dir::AppData, identifier).value_or(".") + "/webkit";
+  folders.cache = platform::directory(Dir::AppCache, identifier).value_or(".") + "/webkit";
   folders.cookies = folders.data + "/cookies.sqlite";
   return folders;
 }

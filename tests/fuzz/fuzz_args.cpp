@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace lumex::bridge;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto json = parse_call_json(text, "bad");
-  const Payload payload = json ? Payload(std::move(json).value()) : Payload(Bytes(data, data + size));
+  const Payload payload =
+      json ? Payload(std::move(json).value()) : Payload(Bytes(data, data + size));
   const Args args("command", payload);
   for (std::string_view key : {"name", "url", "with", "label", "eventId", "paths", "a"}) {
     (void)args.string(key);

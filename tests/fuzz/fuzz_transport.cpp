@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // As a message with the right key, and as one with the text itself in the key's place.
   if (auto call = call_from_message(std::string(kKey) + "https://a.example/\n" + std::string(text),
                                     "https://a.example/", kKey)) {
-    (void)to_json_text(std::get_if<lumex::Json>(&call->payload) ? *std::get_if<lumex::Json>(&call->payload) : lumex::Json());
+    (void)to_json_text(std::get_if<lumex::Json>(&call->payload)
+                           ? *std::get_if<lumex::Json>(&call->payload)
+                           : lumex::Json());
   }
   (void)call_from_message(text, "https://a.example/", kKey);
 
@@ -28,11 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (at != std::string_view::npos) {
     const std::size_t start = at + 1;
     at = text.find('\n', start);
-    const std::string_view line = text.substr(start, at == std::string_view::npos ? at : at - start);
+    const std::string_view line =
+        text.substr(start, at == std::string_view::npos ? at : at - start);
     if (line.empty()) break;
     const std::size_t colon = line.find(':');
-    request.headers.emplace_back(std::string(line.substr(0, colon)),
-                                 colon == std::string_view::npos ? "" : std::string(line.substr(colon + 1)));
+    request.headers.emplace_back(
+        std::string(line.substr(0, colon)),
+        colon == std::string_view::npos ? "" : std::string(line.substr(colon + 1)));
   }
   if (at != std::string_view::npos) {
     const std::string_view body = text.substr(at + 1);

@@ -4,8 +4,9 @@
 #include <map>
 #include <mutex>
 
+#include "bridge/errors.h"
 #include "bridge/events/event_scripts.h"
-#include "bridge/webview_port.h"
+#include "bridge/ports.h"
 
 namespace lumex::bridge {
 
@@ -24,7 +25,7 @@ namespace {
 
 Result<void> evaluate(WebviewPort& webview, std::string script) {
   if (webview.evaluate(std::move(script))) return {};
-  return Error{"failed to send a channel message to web view " + webview.label()};
+  return Error{errors::channel_not_delivered(webview.label())};
 }
 
 }  // namespace
@@ -144,8 +145,8 @@ std::string channel_fetch_script(std::uint32_t callback, std::uint32_t index,
 }
 
 std::string channel_end_script(std::uint32_t callback, std::uint32_t sent) {
-  return "window." + std::string(names::kBridgeGlobal) + ".runCallback(" + std::to_string(callback) +
-         ", { end: true, index: " + std::to_string(sent) + " });";
+  return "window." + std::string(names::kBridgeGlobal) + ".runCallback(" +
+         std::to_string(callback) + ", { end: true, index: " + std::to_string(sent) + " });";
 }
 
 // ---- the native channel ----

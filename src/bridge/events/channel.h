@@ -15,10 +15,9 @@
 #include "bridge/command_key.h"
 #include "bridge/page_call.h"
 #include "bridge/page_names.h"
+#include "bridge/port_names.h"
 
 namespace lumex::bridge {
-
-class WebviewPort;
 
 inline constexpr std::string_view kChannelPrefix = names::kChannelPrefix;
 inline constexpr std::string_view kChannelFamily = names::kChannelFamily;

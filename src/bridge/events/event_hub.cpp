@@ -11,7 +11,7 @@
 #include "bridge/errors.h"
 #include "bridge/events/event_scripts.h"
 #include "bridge/page_names.h"
-#include "bridge/webview_port.h"
+#include "bridge/ports.h"
 
 namespace lumex::bridge {
 
@@ -68,7 +68,7 @@ Result<EventTarget> event_target_from_json(const Json& value) {
     return Error{errors::invalid_type(describe_value(value), "internally tagged enum")};
   }
   auto kind = value.find("kind");
-  if (kind == value.end()) return Error{"missing field `kind`"};
+  if (kind == value.end()) return Error{errors::missing_field("kind")};
   if (!kind->is_string()) {
     return Error{errors::invalid_type(describe_value(*kind), "variant identifier")};
   }
@@ -78,7 +78,7 @@ Result<EventTarget> event_target_from_json(const Json& value) {
     EventTarget target{k.kind, {}};
     if (k.labelled) {
       auto label = value.find("label");
-      if (label == value.end()) return Error{"missing field `label`"};
+      if (label == value.end()) return Error{errors::missing_field("label")};
       if (!label->is_string()) {
         return Error{errors::invalid_type(describe_value(*label), expect::kString)};
       }
@@ -86,8 +86,7 @@ Result<EventTarget> event_target_from_json(const Json& value) {
     }
     return target;
   }
-  return Error{"unknown variant `" + name +
-               "`, expected one of `Any`, `AnyLabel`, `App`, `Window`, `Webview`, `WebviewWindow`"};
+  return Error{errors::unknown_target_kind(name)};
 }
 
 EventId EventHub::next_event_id() { return g_next_event_id.fetch_add(1); }
@@ -222,23 +221,19 @@ Result<void> EventHub::emit_impl(std::string_view event, const Json& payload,
   for (auto& [id, handler] : natives) (*handler)(NativeEvent{event, id, json});
 
   if (!failed.empty()) {
-    return Error{"failed to deliver event " + std::string(event) + " to web view " + failed};
+    return Error{errors::event_not_delivered(event, failed)};
   }
   return {};
 }
 
-bool EventHub::close_is_subscribed(std::string_view window_label) const {
+bool EventHub::has_page_listener(std::string_view event, const TargetFilter& filter) const {
   std::lock_guard guard(lock_);
   for (const WebviewListeners& w : page_) {
     if (w.webview.expired()) continue;
-    auto entry = w.by_event.find(names::kEventCloseRequested);
+    auto entry = w.by_event.find(event);
     if (entry == w.by_event.end()) continue;
     for (const PageListener& l : entry->second) {
-      if ((l.target.kind == EventTarget::Kind::Window ||
-           l.target.kind == EventTarget::Kind::WebviewWindow) &&
-          l.target.label == window_label) {
-        return true;
-      }
+      if (filter(l.target)) return true;
     }
   }
   return false;

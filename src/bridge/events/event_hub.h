@@ -13,10 +13,9 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "bridge/port_names.h"
 
 namespace lumex::bridge {
-
-class WebviewPort;
 
 using EventId = std::uint32_t;
 
@@ -88,9 +87,8 @@ class EventHub {
   // Emits to the listeners whose target is kind Any or passes `filter`.
   Result<void> emit_filter(std::string_view event, const Json& payload, const TargetFilter& filter);
 
-  // True when a page listener of "native://close-requested" targets this window as a "Window" or
-  // "WebviewWindow": the shell then cancels the close and only emits the event.
-  bool close_is_subscribed(std::string_view window_label) const;
+  // True when a live page listens for `event` with a target that passes `filter`.
+  bool has_page_listener(std::string_view event, const TargetFilter& filter) const;
 
  private:
   struct PageListener {

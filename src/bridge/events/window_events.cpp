@@ -1,7 +1,5 @@
 #include "bridge/events/window_events.h"
 
-#include <glib.h>
-
 #include <memory>
 
 namespace lumex::bridge {
@@ -16,17 +14,19 @@ bool same(PhysicalPosition a, PhysicalPosition b) { return a.x == b.x && a.y == 
 
 }  // namespace
 
-std::vector<std::string> paths_from_uri_list(std::string_view uri_list) {
-  std::vector<std::string> paths;
-  std::string text(uri_list);
-  std::unique_ptr<gchar*, decltype(&g_strfreev)> uris(g_uri_list_extract_uris(text.c_str()),
-                                                      &g_strfreev);
-  for (gchar** uri = uris.get(); uri != nullptr && *uri != nullptr; ++uri) {
-    std::unique_ptr<gchar, decltype(&g_free)> path(g_filename_from_uri(*uri, nullptr, nullptr),
-                                                   &g_free);
-    if (path) paths.emplace_back(path.get());
-  }
-  return paths;
+TargetFilter window_targets(std::string window_label) {
+  return [label = std::move(window_label)](const EventTarget& target) {
+    return (target.kind == EventTarget::Kind::Window ||
+            target.kind == EventTarget::Kind::WebviewWindow) &&
+           target.label == label;
+  };
+}
+
+bool request_close(EventHub& hub, std::string_view window_label) {
+  const TargetFilter targets = window_targets(std::string(window_label));
+  if (!hub.has_page_listener(window_event::kCloseRequested, targets)) return true;
+  (void)hub.emit_filter(window_event::kCloseRequested, Json(), targets);
+  return false;
 }
 
 WindowEvents::WindowEvents(EventHub& hub, std::string window_label, std::string webview_label)

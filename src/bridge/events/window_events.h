@@ -11,7 +11,7 @@
 
 #include "bridge/events/event_hub.h"
 #include "bridge/page_names.h"
-#include "bridge/window_port.h"
+#include "bridge/ports.h"
 
 namespace lumex::bridge {
 
@@ -32,31 +32,35 @@ inline constexpr std::string_view kWindowCreated = names::kEventWindowCreated;
 inline constexpr std::string_view kWebviewCreated = names::kEventWebviewCreated;
 }  // namespace window_event
 
-// Local file paths of a text/uri-list (comments and non-file addresses are left out).
-std::vector<std::string> paths_from_uri_list(std::string_view uri_list);
+// Targets that name this window: "Window" or "WebviewWindow" with its label.
+TargetFilter window_targets(std::string window_label);
 
-class WindowEvents {
+// The user asked to close a window. True: close it now. False: a page listens for
+// "native://close-requested" on this window, hears it, and closes the window if it wants to.
+bool request_close(EventHub& hub, std::string_view window_label);
+
+class WindowEvents final : public backend::WindowEvents {
  public:
   WindowEvents(EventHub& hub, std::string window_label, std::string webview_label);
 
   // Emitted to every target.
-  void created();
+  void created() override;
   // To targets Any, and Window or WebviewWindow with this window's label.
-  void resized(PhysicalSize inner);
-  void moved(PhysicalPosition position);
-  void focus_changed(bool focused);
-  void scale_changed(double scale_factor, PhysicalSize inner);
-  void theme_changed(std::string_view theme);  // "light" or "dark"
-  void destroyed();
+  void resized(PhysicalSize inner) override;
+  void moved(PhysicalPosition position) override;
+  void focus_changed(bool focused) override;
+  void scale_changed(double scale_factor, PhysicalSize inner) override;
+  void theme_changed(std::string_view theme) override;  // "light" or "dark"
+  void destroyed() override;
 
   // Drag reports, to targets Any and WebviewWindow with this label. `drag_motion` is every
   // pointer move over the web view, `drag_data` the dragged list once the engine has read it.
   // A leave is held back by the caller until it knows no drop follows (the toolkit reports a
   // leave just before a drop), then confirmed with `drag_left`.
-  void drag_motion(PhysicalPosition position);
-  void drag_data(std::vector<std::string> paths);
-  void drag_dropped(PhysicalPosition position);
-  void drag_left();
+  void drag_motion(PhysicalPosition position) override;
+  void drag_data(std::vector<std::string> paths) override;
+  void drag_dropped(PhysicalPosition position) override;
+  void drag_left() override;
 
  private:
   Json drag_payload(PhysicalPosition position, bool with_paths) const;

@@ -8,7 +8,7 @@ namespace lumex::bridge {
 
 namespace {
 
-class AppFamily final : public Family {
+class AppFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "app"; }
 
@@ -36,6 +36,6 @@ class AppFamily final : public Family {
 
 }  // namespace
 
-std::unique_ptr<Family> make_app_family() { return std::make_unique<AppFamily>(); }
+std::unique_ptr<CommandFamily> make_app_family() { return std::make_unique<AppFamily>(); }
 
 }  // namespace lumex::bridge

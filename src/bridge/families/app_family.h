@@ -5,13 +5,13 @@
 #include <memory>
 #include <string_view>
 
-#include "bridge/family.h"
+#include "bridge/command_family.h"
 
 namespace lumex::bridge {
 
 // The window shell's own version, as `plugin:app|shell_version` reports it.
 inline constexpr std::string_view kShellVersion = "0.1.0";
 
-std::unique_ptr<Family> make_app_family();
+std::unique_ptr<CommandFamily> make_app_family();
 
 }  // namespace lumex::bridge

@@ -29,7 +29,7 @@ void fetch(CommandCall& call) {
   std::move(call.answer).resolve_bytes(std::get<Bytes>(std::move(*body)));
 }
 
-class ChannelDataFamily final : public Family {
+class ChannelDataFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return kChannelFamily; }
   bool handle(CommandCall& call, Host&) override {
@@ -41,6 +41,8 @@ class ChannelDataFamily final : public Family {
 
 }  // namespace
 
-std::unique_ptr<Family> make_channel_data_family() { return std::make_unique<ChannelDataFamily>(); }
+std::unique_ptr<CommandFamily> make_channel_data_family() {
+  return std::make_unique<ChannelDataFamily>();
+}
 
 }  // namespace lumex::bridge

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "bridge/family.h"
+#include "bridge/command_family.h"
 
 namespace lumex::bridge {
 
-std::unique_ptr<Family> make_channel_data_family();
+std::unique_ptr<CommandFamily> make_channel_data_family();
 
 }  // namespace lumex::bridge

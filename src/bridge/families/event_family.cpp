@@ -4,7 +4,7 @@
 #include "bridge/events/event_hub.h"
 #include "bridge/events/event_scripts.h"
 #include "bridge/host.h"
-#include "bridge/webview_port.h"
+#include "bridge/ports.h"
 
 namespace lumex::bridge {
 
@@ -88,7 +88,7 @@ void emit_to(CommandCall& call, Host& host) {
   answer_emit(call, host.events().emit_to(*tgt, *event, *body));
 }
 
-class EventFamily final : public Family {
+class EventFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "event"; }
   bool handle(CommandCall& call, Host& host) override {
@@ -109,6 +109,6 @@ class EventFamily final : public Family {
 
 }  // namespace
 
-std::unique_ptr<Family> make_event_family() { return std::make_unique<EventFamily>(); }
+std::unique_ptr<CommandFamily> make_event_family() { return std::make_unique<EventFamily>(); }
 
 }  // namespace lumex::bridge

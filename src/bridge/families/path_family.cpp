@@ -1,14 +1,13 @@
 #include "bridge/families/path_family.h"
 
-#include <glib.h>
-#include <unistd.h>
-
 #include <array>
 #include <optional>
 
 #include "bridge/args.h"
+#include "bridge/errors.h"
 #include "bridge/host.h"
 #include "config/app_context.h"
+#include "platform/dirs.h"
 
 namespace lumex::bridge {
 
@@ -73,8 +72,7 @@ std::string resolve_paths(const std::vector<std::string>& paths) {
     }
   }
   if (resolved.empty() || resolved.front() != '/') {
-    std::unique_ptr<char, decltype(&g_free)> cwd(g_get_current_dir(), &g_free);
-    resolved = std::string(cwd.get()) + "/" + resolved;
+    resolved = platform::current_dir() + "/" + resolved;
   }
   return std::string(trim_trailing(normalize_path(resolved)));
 }
@@ -110,98 +108,24 @@ std::string extname_of(std::string_view path) {
 
 namespace {
 
-enum : std::uint64_t {
-  kAudio = 1,
-  kCache,
-  kConfig,
-  kData,
-  kLocalData,
-  kDocument,
-  kDownload,
-  kPicture,
-  kPublic,
-  kVideo,
-  kResource,
-  kTemp,
-  kAppConfig,
-  kAppData,
-  kAppLocalData,
-  kAppCache,
-  kAppLog,
-  kDesktop,
-  kExecutable,
-  kFont,
-  kHome,
-  kRuntime,
-  kTemplate
+// The page's base-directory numbers (1-based, in this order).
+constexpr std::array<platform::Dir, 23> kBaseDirectories{
+    platform::Dir::Audio,      platform::Dir::Cache,     platform::Dir::Config,
+    platform::Dir::Data,       platform::Dir::LocalData, platform::Dir::Document,
+    platform::Dir::Download,   platform::Dir::Picture,   platform::Dir::Public,
+    platform::Dir::Video,      platform::Dir::Resource,  platform::Dir::Temp,
+    platform::Dir::AppConfig,  platform::Dir::AppData,   platform::Dir::AppLocalData,
+    platform::Dir::AppCache,   platform::Dir::AppLog,    platform::Dir::Desktop,
+    platform::Dir::Executable, platform::Dir::Font,      platform::Dir::Home,
+    platform::Dir::Runtime,    platform::Dir::Template,
 };
 
-std::optional<std::string> special(GUserDirectory which) {
-  const char* dir = g_get_user_special_dir(which);
-  if (dir == nullptr) return std::nullopt;
-  return std::string(dir);
-}
-
-std::optional<std::string> executable_dir() {
-  std::array<char, 4096> buffer{};
-  ssize_t size = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (size <= 0) return std::nullopt;
-  return dirname_of(std::string_view(buffer.data(), static_cast<std::size_t>(size)));
-}
-
 std::optional<std::string> base_directory(std::uint64_t id, const std::string& identifier) {
-  const std::string data = g_get_user_data_dir();
-  switch (id) {
-    case kAudio:
-      return special(G_USER_DIRECTORY_MUSIC);
-    case kCache:
-      return std::string(g_get_user_cache_dir());
-    case kConfig:
-      return std::string(g_get_user_config_dir());
-    case kData:
-    case kLocalData:
-      return data;
-    case kDocument:
-      return special(G_USER_DIRECTORY_DOCUMENTS);
-    case kDownload:
-      return special(G_USER_DIRECTORY_DOWNLOAD);
-    case kPicture:
-      return special(G_USER_DIRECTORY_PICTURES);
-    case kPublic:
-      return special(G_USER_DIRECTORY_PUBLIC_SHARE);
-    case kVideo:
-      return special(G_USER_DIRECTORY_VIDEOS);
-    case kResource:
-      return executable_dir();
-    case kTemp:
-      return std::string(g_get_tmp_dir());
-    case kAppConfig:
-      return std::string(g_get_user_config_dir()) + "/" + identifier;
-    case kAppData:
-    case kAppLocalData:
-      return data + "/" + identifier;
-    case kAppCache:
-      return std::string(g_get_user_cache_dir()) + "/" + identifier;
-    case kAppLog:
-      return data + "/" + identifier + "/logs";
-    case kDesktop:
-      return special(G_USER_DIRECTORY_DESKTOP);
-    case kExecutable:
-      return std::string(g_get_home_dir()) + "/.local/bin";
-    case kFont:
-      return data + "/fonts";
-    case kHome:
-      return std::string(g_get_home_dir());
-    case kRuntime:
-      return std::string(g_get_user_runtime_dir());
-    case kTemplate:
-      return special(G_USER_DIRECTORY_TEMPLATES);
-    default:
-      return std::nullopt;
-  }
+  if (id == 0 || id > kBaseDirectories.size()) return std::nullopt;
+  return platform::directory(kBaseDirectories[id - 1], identifier);
 }
 
-class PathFamily final : public Family {
+class PathFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "path"; }
 
@@ -215,9 +139,7 @@ class PathFamily final : public Family {
       if (!path) return reject(call, path.error());
       auto base = base_directory(*directory, host.context().config.identifier);
       if (!base) {
-        std::move(call.answer)
-            .reject("unknown path: base directory " + std::to_string(*directory) +
-                    " is not available");
+        std::move(call.answer).reject(errors::base_directory_unavailable(*directory));
         return true;
       }
       std::move(call.answer).resolve(*path ? join_paths({*base, **path}) : *base);
@@ -264,6 +186,6 @@ class PathFamily final : public Family {
 
 }  // namespace
 
-std::unique_ptr<Family> make_path_family() { return std::make_unique<PathFamily>(); }
+std::unique_ptr<CommandFamily> make_path_family() { return std::make_unique<PathFamily>(); }
 
 }  // namespace lumex::bridge

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/family.h"
+#include "bridge/command_family.h"
 
 namespace lumex::bridge {
 
-std::unique_ptr<Family> make_path_family();
+std::unique_ptr<CommandFamily> make_path_family();
 
 std::string normalize_path(std::string_view path);
 std::string join_paths(const std::vector<std::string>& paths);

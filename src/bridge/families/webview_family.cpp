@@ -4,13 +4,13 @@
 #include "bridge/errors.h"
 #include "bridge/families/window_family.h"
 #include "bridge/host.h"
-#include "bridge/webview_port.h"
+#include "bridge/ports.h"
 
 namespace lumex::bridge {
 
 namespace {
 
-class WebviewFamily final : public Family {
+class WebviewFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "webview"; }
 
@@ -46,6 +46,6 @@ class WebviewFamily final : public Family {
 
 }  // namespace
 
-std::unique_ptr<Family> make_webview_family() { return std::make_unique<WebviewFamily>(); }
+std::unique_ptr<CommandFamily> make_webview_family() { return std::make_unique<WebviewFamily>(); }
 
 }  // namespace lumex::bridge

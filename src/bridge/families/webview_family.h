@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "bridge/family.h"
+#include "bridge/command_family.h"
 
 namespace lumex::bridge {
 
-std::unique_ptr<Family> make_webview_family();
+std::unique_ptr<CommandFamily> make_webview_family();
 
 }  // namespace lumex::bridge

@@ -7,7 +7,7 @@
 #include "bridge/args.h"
 #include "bridge/errors.h"
 #include "bridge/host.h"
-#include "bridge/webview_port.h"
+#include "bridge/ports.h"
 
 namespace lumex::bridge {
 
@@ -22,9 +22,9 @@ Json to_json(const Monitor& monitor) {
            {{"position", to_json(monitor.work_position)}, {"size", to_json(monitor.work_size)}}}};
 }
 
-namespace {
-
 Json to_json(const std::optional<Monitor>& monitor) { return monitor ? to_json(*monitor) : Json(); }
+
+namespace {
 
 using Query = Json (*)(const WindowPort&);
 
@@ -73,7 +73,7 @@ Query find(const std::array<std::pair<std::string_view, Query>, N>& table,
   return nullptr;
 }
 
-class WindowFamily final : public Family {
+class WindowFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "window"; }
 
@@ -146,6 +146,6 @@ class WindowFamily final : public Family {
 
 }  // namespace
 
-std::unique_ptr<Family> make_window_family() { return std::make_unique<WindowFamily>(); }
+std::unique_ptr<CommandFamily> make_window_family() { return std::make_unique<WindowFamily>(); }
 
 }  // namespace lumex::bridge

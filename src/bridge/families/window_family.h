@@ -3,12 +3,12 @@
 
 #include <memory>
 
-#include "bridge/family.h"
-#include "bridge/window_port.h"
+#include "bridge/command_family.h"
+#include "bridge/ports.h"
 
 namespace lumex::bridge {
 
-std::unique_ptr<Family> make_window_family();
+std::unique_ptr<CommandFamily> make_window_family();
 
 // JSON forms of positions, sizes and monitors as the page receives them.
 Json to_json(const PhysicalPosition& position);

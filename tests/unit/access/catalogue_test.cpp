@@ -30,7 +30,7 @@ TEST(Catalogue, FamiliesCommandsAndPermissionCounts) {
       {"core:menu", 44},    {"core:path", 16},    {"core:resources", 2}, {"core:tray", 22},
       {"core:webview", 36}, {"core:window", 152}, {"opener", 7},         {"shell", 10}};
   for (const auto& [key, count] : permissions_per_family) {
-    const Family* family = catalogue.family(key);
+    const PermissionFamily* family = catalogue.family(key);
     ASSERT_NE(family, nullptr) << key;
     EXPECT_EQ(family->permissions.size(), count) << key;
     ASSERT_TRUE(family->default_set) << key;
@@ -137,7 +137,7 @@ class GrantExpansion {
       family = reference.substr(0, colon);
       id = reference.substr(colon + 1);
     }
-    const Family* f = catalogue_.family(family);
+    const PermissionFamily* f = catalogue_.family(family);
     ASSERT_NE(f, nullptr) << "unknown family in " << reference;
     const PermissionSet* set = nullptr;
     if (id == "default" && f->default_set) set = &*f->default_set;

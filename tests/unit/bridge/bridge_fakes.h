@@ -14,8 +14,7 @@
 #include "bridge/answer.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/host.h"
-#include "bridge/webview_port.h"
-#include "bridge/window_port.h"
+#include "bridge/ports.h"
 #include "config/app_context.h"
 #include "config/context_creation.h"
 
@@ -47,6 +46,9 @@ class FakeWindow : public WindowPort {
   bool is_enabled() const override { return true; }
   bool is_always_on_top() const override { return false; }
   void toggle_maximize() override { maximized = !maximized; }
+  void minimize() override {}
+  void set_fullscreen(bool) override {}
+  void close() override {}
   std::optional<Monitor> current_monitor() const override { return monitor(); }
   std::optional<Monitor> primary_monitor() const override { return std::nullopt; }
   std::vector<Monitor> available_monitors() const override { return {monitor(), monitor()}; }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "bridge/errors.h"
+#include "bridge/events/channel.h"
 #include "bridge_fakes.h"
 
 namespace lumex::bridge {
@@ -20,7 +21,7 @@ constexpr std::string_view kKey = "0123456789abcdefghij";
 
 // A family that records what reaches it. It knows "name" and "open", answered at once, and the
 // `deferred` command, answered from a task.
-class RecordingFamily : public Family {
+class RecordingFamily : public CommandFamily {
  public:
   RecordingFamily(std::string family_name, std::vector<std::string>* reached,
                   std::string deferred = "")
@@ -123,7 +124,7 @@ TEST_F(DispatcherTest, AdmissionFamilyAndHandlerInOrder) {
       {"Greet", local, errors::command_not_found("Greet"), false},
       // The channel-data fetch is exempt from the check, even from a foreign page.
       {"plugin:__LUMEX_CHANNEL__|fetch", "https://evil.example/",
-       errors::plugin_not_found("__LUMEX_CHANNEL__"), false},
+       std::string(kMissingChannelIdHeader), false},
   };
   for (const Case& c : cases) {
     reached.clear();

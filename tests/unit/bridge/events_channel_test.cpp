@@ -163,8 +163,9 @@ TEST(ChannelDataStore, ABodyBelongsToItsWebviewAndPageLoadAndExpires) {
   // An unfetched body expires.
   auto old = store.store(Json("d"), mine.get(), load + 1, now);
   ASSERT_TRUE(old.has_value());
-  EXPECT_FALSE(store.take(*old, mine.get(), now + ChannelDataStore::kLifetime +
-                                                std::chrono::seconds(1)).has_value());
+  EXPECT_FALSE(
+      store.take(*old, mine.get(), now + ChannelDataStore::kLifetime + std::chrono::seconds(1))
+          .has_value());
 }
 
 TEST(ChannelSend, AChannelOfAReplacedPageSendsNothingLarge) {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "bridge/answer.h"
+#include "bridge/command_family.h"
 #include "bridge/events/event_hub.h"
-#include "bridge/family.h"
 #include "bridge/host.h"
-#include "bridge/webview_port.h"
+#include "bridge/ports.h"
 
 namespace lumex::bridge::testing {
 
@@ -80,7 +80,7 @@ class EventsHost : public Host {
 };
 
 // Runs one command of a family and returns its reply.
-inline Reply run_command(Family& family, Host& host, std::string command, Json payload,
+inline Reply run_command(CommandFamily& family, Host& host, std::string command, Json payload,
                          std::shared_ptr<WebviewPort> webview, Headers headers = {}) {
   std::optional<Reply> reply;
   CommandCall call{std::string("plugin:") + std::string(family.name()) + "|" + command,

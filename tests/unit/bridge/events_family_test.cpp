@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/events/event_scripts.h"
+#include "bridge/events/window_events.h"
 #include "bridge/families/event_family.h"
 #include "events_fakes.h"
 
@@ -24,7 +25,7 @@ class EventFamilyTest : public ::testing::Test {
     return value_of(r).get<EventId>();
   }
 
-  std::unique_ptr<Family> family = make_event_family();
+  std::unique_ptr<CommandFamily> family = make_event_family();
   EventsHost host;
   std::shared_ptr<RecordingWebview> webview = std::make_shared<RecordingWebview>("main");
 };
@@ -34,7 +35,8 @@ TEST_F(EventFamilyTest, ListenRecordsInThePageThenAnswersTheId) {
   ASSERT_EQ(webview->scripts().size(), 1u);
   EXPECT_EQ(webview->scripts()[0],
             listen_script("native://resize", id, EventTarget::window("main"), 42));
-  EXPECT_TRUE(host.hub.close_is_subscribed("main") == false);
+  EXPECT_TRUE(host.hub.has_page_listener(window_event::kCloseRequested, window_targets("main")) ==
+              false);
 
   webview->clear();
   ASSERT_TRUE(host.hub.emit_to(EventTarget::window("main"), "native://resize", nullptr).ok());

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "bridge/events/event_hub.h"
+#include "bridge/events/window_events.h"
 #include "events_fakes.h"
 
 namespace lumex::bridge {
@@ -202,7 +203,7 @@ TEST(EventEmit, AGoneWebviewIsSkippedWithoutError) {
   hub.add_page_listener(webview, "ev", EventHub::next_event_id(), EventTarget::any(), 1);
   webview.reset();
   EXPECT_TRUE(hub.emit("ev", nullptr).ok());
-  EXPECT_FALSE(hub.close_is_subscribed("main"));
+  EXPECT_FALSE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
 }
 
 TEST(EventEmit, RemovedPageListenerIsNoLongerSelected) {
@@ -234,9 +235,11 @@ TEST(CloseRequest, SubscribedOnlyByAWindowOrWebviewWindowListenerWithTheLabel) {
     hub.add_page_listener(webview, "native://close-requested", id, target, 1);
     hub.add_page_listener(webview, "native://resize", EventHub::next_event_id(),
                           EventTarget::window("main"), 2);
-    EXPECT_EQ(hub.close_is_subscribed("main"), subscribed) << to_json(target).dump();
+    EXPECT_EQ(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")),
+              subscribed)
+        << to_json(target).dump();
     hub.remove_page_listener(*webview, "native://close-requested", id);
-    EXPECT_FALSE(hub.close_is_subscribed("main"));
+    EXPECT_FALSE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
   }
 }
 
@@ -250,10 +253,10 @@ TEST(PageCommit, TheWebviewsPageListenersAndItsCloseSubscriptionGoWithItsPage) {
   hub.add_page_listener(webview, "native://close-requested", EventHub::next_event_id(),
                         EventTarget::window("main"), 2);
   hub.add_page_listener(other, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 3);
-  ASSERT_TRUE(hub.close_is_subscribed("main"));
+  ASSERT_TRUE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
 
   hub.page_committed(*webview);
-  EXPECT_FALSE(hub.close_is_subscribed("main"));
+  EXPECT_FALSE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
   ASSERT_TRUE(hub.emit("heartbeat", "ping").ok());
   EXPECT_TRUE(webview->scripts().empty());
   EXPECT_EQ(other->scripts().size(), 1u);  // another web view keeps its listeners

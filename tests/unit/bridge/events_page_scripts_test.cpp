@@ -216,8 +216,8 @@ TEST(PageChannel, BytesArriveAsArrayBuffersInlineAndFetched) {
   // The page's bridge hands raw-byte answers over as an ArrayBuffer.
   testing::EventsHost host;
   auto family = make_channel_data_family();
-  Reply reply = testing::run_command(*family, host, "fetch", nullptr, page,
-                                     headers_of(*page, "invoked[0]"));
+  Reply reply =
+      testing::run_command(*family, host, "fetch", nullptr, page, headers_of(*page, "invoked[0]"));
   ASSERT_EQ(std::get<Bytes>(reply.value), Bytes(1024, 9));
   page->run("invoked[0].resolve(new Uint8Array(1024).fill(9).buffer);");
   EXPECT_EQ(page->json("[got.length, got[1].byteLength]"), Json::parse("[2, 1024]"));

@@ -93,12 +93,5 @@ TEST(WindowEvents, DragReportsBecomeEnterOverDropOrLeaveForTheWebviewWindowOnly)
   EXPECT_TRUE(window.got.empty());
 }
 
-TEST(WindowEvents, UriListKeepsOnlyLocalFiles) {
-  EXPECT_EQ(paths_from_uri_list("# comment\r\nfile:///tmp/a%20b.txt\r\nhttps://example.com/x\r\n"
-                                "file:///home/u/%C3%A9.png\r\n"),
-            (std::vector<std::string>{"/tmp/a b.txt", "/home/u/\xc3\xa9.png"}));
-  EXPECT_TRUE(paths_from_uri_list("").empty());
-}
-
 }  // namespace
 }  // namespace lumex::bridge

@@ -14,7 +14,7 @@ using testing::FakeHost;
 using testing::Replies;
 
 // Runs one command; "<declined>" when the family does not know it.
-std::string run(Family& family, FakeHost& host, std::string command, Json payload,
+std::string run(CommandFamily& family, FakeHost& host, std::string command, Json payload,
                 Json* value = nullptr) {
   Replies replies;
   CommandCall call{"plugin:" + std::string(family.name()) + "|" + command,

@@ -184,8 +184,8 @@ const std::vector<Case> kCases = {
      R"({"rid":3,"checked":true})"},
     {"api.menu.itemFromKind([3, 'i', 'MenuItem']).setAccelerator('Ctrl+O')",
      "plugin:menu|set_accelerator", R"({"rid":3,"kind":"MenuItem","accelerator":"Ctrl+O"})"},
-    {"api.menu.itemFromKind([3, 'i', 'Icon']).setIcon(new api.image.Image(8))", "plugin:menu|set_icon",
-     R"({"rid":3,"kind":"Icon","icon":8})"},
+    {"api.menu.itemFromKind([3, 'i', 'Icon']).setIcon(new api.image.Image(8))",
+     "plugin:menu|set_icon", R"({"rid":3,"kind":"Icon","icon":8})"},
     {"api.path.audioDir()", "plugin:path|resolve_directory", R"({"directory":1})"},
     {"api.path.appDataDir()", "plugin:path|resolve_directory", R"({"directory":14})"},
     {"api.path.templateDir()", "plugin:path|resolve_directory", R"({"directory":23})"},
@@ -217,9 +217,11 @@ const std::vector<Case> kCases = {
      R"({"options":{"title":"T","label":"n"}})"},
     {"api.webview.getCurrentWebview().position()", "plugin:webview|webview_position",
      R"({"label":"main"})"},
-    {"api.webview.getCurrentWebview().size()", "plugin:webview|webview_size", R"({"label":"main"})"},
+    {"api.webview.getCurrentWebview().size()", "plugin:webview|webview_size",
+     R"({"label":"main"})"},
     {"new api.webview.Webview(api.window.getCurrentWindow(), 'v', { url: 'x' })",
-     "plugin:webview|create_webview", R"({"windowLabel":"main","options":{"url":"x","label":"v"}})"},
+     "plugin:webview|create_webview",
+     R"({"windowLabel":"main","options":{"url":"x","label":"v"}})"},
     {"new api.webviewWindow.WebviewWindow('ww', {})", "plugin:webview|create_webview_window",
      R"({"options":{"label":"ww"}})"},
     {"api.webviewWindow.getCurrentWebviewWindow().setTitle('x')", "plugin:window|set_title",
@@ -232,13 +234,13 @@ const std::vector<Case> kCases = {
     {"api.opener.revealItemInDir('/a')", "plugin:opener|reveal_item_in_dir", R"({"paths":["/a"]})"},
     {"api.opener.revealItemInDir(['/a', '/b'])", "plugin:opener|reveal_item_in_dir",
      R"({"paths":["/a","/b"]})"},
-    {"api.shell.open('https://a.example/')", "plugin:shell|open", R"({"path":"https://a.example/"})"},
+    {"api.shell.open('https://a.example/')", "plugin:shell|open",
+     R"({"path":"https://a.example/"})"},
     {"api.shell.Command.create('ls', '-l').execute()", "plugin:shell|execute",
      R"({"program":"ls","args":["-l"],"options":{}})"},
     {"api.shell.Command.create('ls', [], { cwd: '/' }).spawn()", "plugin:shell|spawn",
      R"({"program":"ls","args":[],"options":{"cwd":"/"},"onEvent":"__CHANNEL__:N"})"},
-    {"new api.shell.Child(3).write('x')", "plugin:shell|stdin_write",
-     R"({"pid":3,"buffer":"x"})"},
+    {"new api.shell.Child(3).write('x')", "plugin:shell|stdin_write", R"({"pid":3,"buffer":"x"})"},
     {"new api.shell.Child(3).write(new Uint8Array([7]))", "plugin:shell|stdin_write",
      R"({"pid":3,"buffer":[7]})"},
     {"new api.shell.Child(3).kill()", "plugin:shell|kill", R"({"cmd":"killChild","pid":3})"},
@@ -324,14 +326,16 @@ TEST(GlobalApi, ResultsAreWrappedIntoPageClasses) {
 
 TEST(GlobalApi, DpiConversionsAndBridgeForms) {
   Page page;
-  EXPECT_EQ(page.json("(() => { const { LogicalSize, PhysicalPosition, Size, Position } = api.dpi;"
-                      " const s = new LogicalSize(100, 50);"
-                      " return [s.type, s.toPhysical(2), s.toPhysical(2).type,"
-                      "   new PhysicalPosition({ x: 10, y: 4 }).toLogical(2),"
-                      "   new Size(s), new Position(new PhysicalPosition(1, 2)),"
-                      "   new Size(s).toPhysical(3), new LogicalSize({ Logical: { width: 1, height: 2 } })];"
-                      " })()"),
-            Json::parse(R"(["Logical",{"width":200,"height":100},"Physical",{"x":5,"y":2},
+  EXPECT_EQ(
+      page.json(
+          "(() => { const { LogicalSize, PhysicalPosition, Size, Position } = api.dpi;"
+          " const s = new LogicalSize(100, 50);"
+          " return [s.type, s.toPhysical(2), s.toPhysical(2).type,"
+          "   new PhysicalPosition({ x: 10, y: 4 }).toLogical(2),"
+          "   new Size(s), new Position(new PhysicalPosition(1, 2)),"
+          "   new Size(s).toPhysical(3), new LogicalSize({ Logical: { width: 1, height: 2 } })];"
+          " })()"),
+      Json::parse(R"(["Logical",{"width":200,"height":100},"Physical",{"x":5,"y":2},
                             {"Logical":{"width":100,"height":50}},{"Physical":{"x":1,"y":2}},
                             {"width":300,"height":150},{"width":1,"height":2}])"));
 }
@@ -339,8 +343,7 @@ TEST(GlobalApi, DpiConversionsAndBridgeForms) {
 TEST(GlobalApi, WindowObjectsListenWithTheirOwnTargetAndKeepLocalEvents) {
   Page page;
   page.run("calls = [];");
-  for (const auto& [expression, kind] :
-       std::vector<std::pair<std::string, std::string>>{
+  for (const auto& [expression, kind] : std::vector<std::pair<std::string, std::string>>{
            {"api.window.getCurrentWindow()", "Window"},
            {"api.webview.getCurrentWebview()", "Webview"},
            {"api.webviewWindow.getCurrentWebviewWindow()", "WebviewWindow"}}) {
@@ -352,24 +355,29 @@ TEST(GlobalApi, WindowObjectsListenWithTheirOwnTargetAndKeepLocalEvents) {
         << expression;
   }
   // A creation that fails reaches the object's own "native://error" listeners only.
-  page.run("calls = []; refused['plugin:window|create'] = 'Command plugin:window|create not allowed by ACL';"
-           "var heard = []; var w = new api.window.Window('other');"
-           "w.listen('native://error', (e) => heard.push([e.event, e.payload]));"
-           "w.listen('native://created', (e) => heard.push([e.event]));");
+  page.run(
+      "calls = []; refused['plugin:window|create'] = 'Command plugin:window|create not allowed by "
+      "ACL';"
+      "var heard = []; var w = new api.window.Window('other');"
+      "w.listen('native://error', (e) => heard.push([e.event, e.payload]));"
+      "w.listen('native://created', (e) => heard.push([e.event]));");
   page.run("calls = calls.filter((c) => c.cmd === 'plugin:event|listen');");
-  EXPECT_EQ(page.json("[heard, calls.length]"),
-            Json::parse(R"([[["native://error","Command plugin:window|create not allowed by ACL"]],0])"));
-  page.run("var made = []; var v = new api.webviewWindow.WebviewWindow('x');"
-           "v.once('native://created', (e) => made.push(e.event));");
+  EXPECT_EQ(
+      page.json("[heard, calls.length]"),
+      Json::parse(R"([[["native://error","Command plugin:window|create not allowed by ACL"]],0])"));
+  page.run(
+      "var made = []; var v = new api.webviewWindow.WebviewWindow('x');"
+      "v.once('native://created', (e) => made.push(e.event));");
   page.run("v.emit('native://created');");
   EXPECT_EQ(page.json("made"), Json::parse(R"(["native://created"])"));
 }
 
 TEST(GlobalApi, CloseRequestDestroysUnlessPrevented) {
   Page page;
-  page.run("calls = []; var seen = 0; var prevent = false;"
-           "api.window.getCurrentWindow().onCloseRequested((e) => { seen++;"
-           " if (prevent) e.preventDefault(); });");
+  page.run(
+      "calls = []; var seen = 0; var prevent = false;"
+      "api.window.getCurrentWindow().onCloseRequested((e) => { seen++;"
+      " if (prevent) e.preventDefault(); });");
   EXPECT_EQ(page.json("calls[0].payload.event"), "native://close-requested");
   page.run("deliver(0, 'native://close-requested', null);");
   EXPECT_EQ(page.json("[seen, calls.filter((c) => c.cmd === 'plugin:window|destroy')"
@@ -392,8 +400,9 @@ TEST(GlobalApi, WindowEventHelpersConvertTheirPayloads) {
     w.onDragDropEvent((e) => got.push(['drag', e.payload.type, e.payload.paths || null,
       e.payload.position ? e.payload.position.constructor.name : null]));
   )JS");
-  EXPECT_EQ(page.json("calls.filter((c) => c.cmd).map((c) => [c.payload.event, c.payload.target.kind])"),
-            Json::parse(R"([["native://resize","Window"],["native://move","Window"],
+  EXPECT_EQ(
+      page.json("calls.filter((c) => c.cmd).map((c) => [c.payload.event, c.payload.target.kind])"),
+      Json::parse(R"([["native://resize","Window"],["native://move","Window"],
                             ["native://focus","Window"],["native://scale-change","Window"],
                             ["native://drag-enter","WebviewWindow"],["native://drag-over","WebviewWindow"],
                             ["native://drag-drop","WebviewWindow"],["native://drag-leave","WebviewWindow"],
@@ -409,7 +418,8 @@ TEST(GlobalApi, WindowEventHelpersConvertTheirPayloads) {
     deliver(6, 'native://drag-drop', { paths: ['/a'], position: { x: 3, y: 3 } });
     deliver(7, 'native://drag-leave', null);
   )JS");
-  EXPECT_EQ(page.json("got"), Json::parse(R"([["resized","PhysicalSize",9],["moved","PhysicalPosition",2],
+  EXPECT_EQ(page.json("got"),
+            Json::parse(R"([["resized","PhysicalSize",9],["moved","PhysicalPosition",2],
       ["focus",true],["focus",false],["scale",2,"PhysicalSize"],
       ["drag","enter",["/a"],"PhysicalPosition"],["drag","over",null,"PhysicalPosition"],
       ["drag","drop",["/a"],"PhysicalPosition"],["drag","leave",null,null]])"));

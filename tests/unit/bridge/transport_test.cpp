@@ -12,7 +12,8 @@ Result<PageCall> call_from_scheme_request(std::string_view key, SchemeRequest r)
 }
 
 // A message as the bridge world posts it: key, document address, line feed, call.
-Result<PageCall> message(std::string_view call, std::string_view document = "https://app.example/page",
+Result<PageCall> message(std::string_view call,
+                         std::string_view document = "https://app.example/page",
                          std::string_view page = "https://app.example/page") {
   return call_from_message("K" + std::string(document) + "\n" + std::string(call), page, kKey);
 }
@@ -25,7 +26,8 @@ std::string header(const Headers& headers, std::string_view name) {
 }
 
 SchemeRequest request(std::string path, std::string type, std::string body) {
-  return SchemeRequest{"POST",
+  return SchemeRequest{"bridge",
+                       "POST",
                        std::move(path),
                        {{"Content-Type", std::move(type)},
                         {"lumex-callback", "7"},
@@ -33,12 +35,14 @@ SchemeRequest request(std::string path, std::string type, std::string body) {
                         {"Lumex-Invoke-Key", "K"},
                         {"X-Extra", "Value"}},
                        Bytes(body.begin(), body.end()),
+                       false,
                        "https://app.example"};
 }
 
 TEST(SchemeTransport, RequestBecomesPageCall) {
-  auto call = call_from_scheme_request(kKey, request(
-      "/plugin%3Awindow%7Ctitle", "application/json; charset=utf-8", R"({"label":"main"})"));
+  auto call = call_from_scheme_request(
+      kKey, request("/plugin%3Awindow%7Ctitle", "application/json; charset=utf-8",
+                    R"({"label":"main"})"));
   ASSERT_TRUE(call.ok()) << call.error().message;
   EXPECT_EQ(call->key, "plugin:window|title");
   EXPECT_EQ(call->callback, 7u);
@@ -48,7 +52,8 @@ TEST(SchemeTransport, RequestBecomesPageCall) {
   EXPECT_EQ(std::get<Json>(call->payload), (Json{{"label", "main"}}));
   EXPECT_EQ(header(call->headers, "x-extra"), "Value");
 
-  auto bytes = call_from_scheme_request(kKey, request("/greet", "application/octet-stream", "\x01\xff"));
+  auto bytes =
+      call_from_scheme_request(kKey, request("/greet", "application/octet-stream", "\x01\xff"));
   ASSERT_TRUE(bytes.ok());
   EXPECT_EQ(std::get<Bytes>(bytes->payload), (Bytes{0x01, 0xff}));
 }
@@ -99,10 +104,8 @@ TEST(BoundedJson, DepthLimitAndLoneSurrogates) {
     const char* text;
     const char* expected;
   } surrogates[] = {
-      {R"(["\ud800"])", "\uFFFD"},
-      {R"(["a\udc00b"])", "a\uFFFDb"},
-      {R"(["\ud83d\ude00"])", "\U0001F600"},
-      {R"(["\ud83d\u0041"])", "\uFFFDA"},
+      {R"(["\ud800"])", "\uFFFD"},           {R"(["a\udc00b"])", "a\uFFFDb"},
+      {R"(["\ud83d\ude00"])", "\U0001F600"}, {R"(["\ud83d\u0041"])", "\uFFFDA"},
       {R"(["\\ud800"])", "\\ud800"},  // an escaped backslash, then plain text
       {R"({"\udfff":1})", nullptr},
   };
@@ -197,7 +200,8 @@ TEST(MessageTransport, KeyIsCheckedBeforeAnythingIsRead) {
     EXPECT_NE(call->invoke_key, kKey);
     EXPECT_EQ(call->key, "");
   }
-  auto large = call_from_message("Khttps://a/\n" + std::string(kMaxCallBytes, ' '), "https://a/", kKey);
+  auto large =
+      call_from_message("Khttps://a/\n" + std::string(kMaxCallBytes, ' '), "https://a/", kKey);
   ASSERT_FALSE(large.ok());
   EXPECT_EQ(large.error().message, kCallTooLarge);
   auto deep = message(R"({"cmd":"c","callback":1,"error":2,"payload":)" + std::string(300, '[') +

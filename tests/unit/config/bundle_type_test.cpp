@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/bundle_marker.h"
+
 // Provided by the linker for a section whose name is a C identifier.
 extern "C" char __start_lumex_bundle_kind[];
 extern "C" char __stop_lumex_bundle_kind[];
@@ -100,7 +102,7 @@ TEST(BundleMarker, SectionAndLettersAreFoundInTheExecutable) {
   const char* names = elf.data() + sections[header.e_shstrndx].sh_offset;
   std::vector<Elf64_Shdr> found;
   for (const Elf64_Shdr& s : sections) {
-    if (std::string_view(names + s.sh_name) == kBundleSection) found.push_back(s);
+    if (std::string_view(names + s.sh_name) == platform::kBundleSection) found.push_back(s);
   }
   ASSERT_EQ(found.size(), 1u);
   const Elf64_Shdr& cell_section = found.front();

@@ -73,7 +73,7 @@ class Commands : public ::testing::Test {
  protected:
   Commands() : host_(access::compiled_access_data()) {}
 
-  Outcome call(bridge::Family& family, const std::string& command, Json payload,
+  Outcome call(bridge::CommandFamily& family, const std::string& command, Json payload,
                FakeHost* host = nullptr) {
     Outcome outcome;
     int answers = 0;
@@ -106,8 +106,8 @@ class Commands : public ::testing::Test {
   }
 
   std::shared_ptr<RecordingOpener> opener_ = std::make_shared<RecordingOpener>();
-  std::unique_ptr<bridge::Family> opener_family_ = make_opener_family(opener_, true);
-  std::unique_ptr<bridge::Family> shell_family_ =
+  std::unique_ptr<bridge::CommandFamily> opener_family_ = make_opener_family(opener_, true);
+  std::unique_ptr<bridge::CommandFamily> shell_family_ =
       make_shell_family(opener_, ShellOpenPattern::from_settings(Json{{"open", true}}).value());
   FakeHost host_;
 };

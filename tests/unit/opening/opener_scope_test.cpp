@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace lumex::opening {
 namespace {
@@ -152,71 +153,91 @@ TEST(RebuildPath, DropsRepeatedSeparatorsAndDotComponents) {
   for (const auto& c : cases) EXPECT_EQ(rebuild_path(c.in), c.out) << c.in;
 }
 
-class CheckPath : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char dir_template[] = "/tmp/lumex-opening-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    root_ = std::filesystem::canonical(dir_template).string();
-    std::filesystem::create_directories(root_ + "/docs/sub");
-    for (const char* file : {"/docs/a.txt", "/docs/.hidden", "/docs/sub/b.txt", "/secret.txt"}) {
-      std::ofstream(root_ + file) << "x";
-    }
-    std::filesystem::create_symlink(root_ + "/secret.txt", root_ + "/docs/link.txt");
-    std::filesystem::create_symlink("a.txt", root_ + "/docs/relative.txt");
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-
-  Result<void> check(const Handle& global, const std::string& path, const char* app = nullptr,
-                     bool literal_dot = true) {
-    const auto application = app ? std::optional<std::string_view>(app) : std::nullopt;
-    return check_path(OpenerScope(kEmpty, global), path, application, literal_dot);
-  }
-
-  std::string root_;
-};
-
-TEST_F(CheckPath, AdmitsResolvedPathsUnderTheAllowedPattern) {
-  const Handle docs = lists({{{"path", root_ + "//docs/./*"}}});
-  EXPECT_TRUE(check(docs, root_ + "/docs/a.txt").ok());
-  EXPECT_TRUE(check(docs, root_ + "/DOCS/A.TXT").ok());         // letters compare without case
-  EXPECT_TRUE(check(docs, root_ + "/docs/relative.txt").ok());  // link within the folder
-  EXPECT_FALSE(check(docs, root_ + "/docs/sub/b.txt").ok());    // `*` stops at "/"
-  EXPECT_FALSE(check(docs, root_ + "/docs/.hidden").ok());      // no wildcard leading dot
-  EXPECT_TRUE(check(docs, root_ + "/docs/.hidden", nullptr, false).ok());
-  EXPECT_TRUE(check(docs, root_ + "/docs/missing.txt").ok());  // need not exist
-
-  // A link is judged by where it leads.
-  auto through_link = check(docs, root_ + "/docs/link.txt");
-  ASSERT_FALSE(through_link.ok());
-  EXPECT_EQ(through_link.error().message, "Not allowed to open path " + root_ + "/docs/link.txt");
-  EXPECT_FALSE(check(docs, root_ + "/docs/../secret.txt").ok());
+// The decision reads nothing: each case gives the resolved forms the file system would report.
+Result<void> check_leading(const Handle& global, const std::string& path,
+                           std::optional<std::string> leads_to, const char* app = nullptr,
+                           bool literal_dot = true,
+                           std::map<std::string, std::string, std::less<>> real = {}) {
+  const auto application = app ? std::optional<std::string_view>(app) : std::nullopt;
+  return check_path(OpenerScope(kEmpty, global), path, ResolvedPaths{leads_to, std::move(real)},
+                    application, literal_dot);
 }
 
-TEST_F(CheckPath, DenyWinsAndTheApplicationTestUsesAnyPathEntry) {
-  const Handle docs_but_a =
-      lists({{{"path", root_ + "/docs/**"}}}, {{{"path", root_ + "/docs/a.*"}}});
-  EXPECT_FALSE(check(docs_but_a, root_ + "/docs/a.txt").ok());
-  EXPECT_TRUE(check(docs_but_a, root_ + "/docs/sub/b.txt").ok());
+Result<void> check(const Handle& global, const std::string& path, const char* app = nullptr,
+                   bool literal_dot = true) {
+  return check_leading(global, path, path, app, literal_dot);
+}
+
+TEST(CheckPath, AdmitsResolvedPathsUnderTheAllowedPattern) {
+  const Handle docs = lists({{{"path", "/r//docs/./*"}}});
+  EXPECT_TRUE(check(docs, "/r/docs/a.txt").ok());
+  EXPECT_TRUE(check(docs, "/r/DOCS/A.TXT").ok());  // letters without case
+  EXPECT_TRUE(check_leading(docs, "/r/docs/relative.txt", "/r/docs/a.txt").ok());  // link within it
+  EXPECT_FALSE(check(docs, "/r/docs/sub/b.txt").ok());  // `*` stops at "/"
+  EXPECT_FALSE(check(docs, "/r/docs/.hidden").ok());    // no wildcard leading dot
+  EXPECT_TRUE(check(docs, "/r/docs/.hidden", nullptr, false).ok());
+  EXPECT_FALSE(check_leading(docs, "/r/docs/a.txt", std::nullopt).ok());  // cannot be resolved
+
+  // A link is judged by where it leads.
+  auto through_link = check_leading(docs, "/r/docs/link.txt", "/r/secret.txt");
+  ASSERT_FALSE(through_link.ok());
+  EXPECT_EQ(through_link.error().message, "Not allowed to open path /r/docs/link.txt");
+  EXPECT_FALSE(check_leading(docs, "/r/docs/../secret.txt", "/r/secret.txt").ok());
+  EXPECT_FALSE(check(docs, std::string("/r/docs/a\0.txt", 14)).ok());
+}
+
+TEST(CheckPath, AnEntryAlsoAdmitsItsFolderByItsCanonicalName) {
+  const Handle linked = lists({{{"path", "/home/u/link/*"}}});
+  EXPECT_FALSE(check_leading(linked, "/home/u/link/a.txt", "/data/a.txt").ok());
+  EXPECT_TRUE(check_leading(linked, "/home/u/link/a.txt", "/data/a.txt", nullptr, true,
+                            {{"/home/u/link", "/data"}})
+                  .ok());
+}
+
+TEST(CheckPath, DenyWinsAndTheApplicationTestUsesAnyPathEntry) {
+  const Handle docs_but_a = lists({{{"path", "/r/docs/**"}}}, {{{"path", "/r/docs/a.*"}}});
+  EXPECT_FALSE(check(docs_but_a, "/r/docs/a.txt").ok());
+  EXPECT_TRUE(check(docs_but_a, "/r/docs/sub/b.txt").ok());
 
   // The pattern entry admits the path; a second entry admits the application.
   const Handle with_firefox =
-      lists({{{"path", root_ + "/docs/*"}}, {{"path", "/elsewhere"}, {"app", "Firefox"}}});
-  EXPECT_TRUE(check(with_firefox, root_ + "/docs/a.txt", "Firefox").ok());
-  auto other_app = check(with_firefox, root_ + "/docs/a.txt", "Safari");
+      lists({{{"path", "/r/docs/*"}}, {{"path", "/elsewhere"}, {"app", "Firefox"}}});
+  EXPECT_TRUE(check(with_firefox, "/r/docs/a.txt", "Firefox").ok());
+  auto other_app = check(with_firefox, "/r/docs/a.txt", "Safari");
   ASSERT_FALSE(other_app.ok());
-  EXPECT_EQ(other_app.error().message,
-            "Not allowed to open path " + root_ + "/docs/a.txt with Safari");
-  EXPECT_FALSE(check(lists({{{"url", "*"}, {"app", true}}}), root_ + "/docs/a.txt").ok());
-  EXPECT_FALSE(check(kEmpty, root_ + "/docs/a.txt").ok());
+  EXPECT_EQ(other_app.error().message, "Not allowed to open path /r/docs/a.txt with Safari");
+  EXPECT_FALSE(check(lists({{{"url", "*"}, {"app", true}}}), "/r/docs/a.txt").ok());
+  EXPECT_FALSE(check(kEmpty, "/r/docs/a.txt").ok());
 }
 
-TEST_F(CheckPath, AnEntryPathThatIsNoGlobFailsTheCall) {
-  auto result = check(lists({{{"path", root_ + "/docs/[a"}}}), root_ + "/docs/a.txt");
+TEST(CheckPath, AnEntryPathThatIsNoGlobFailsTheCall) {
+  auto result = check(lists({{{"path", "/r/docs/[a"}}}), "/r/docs/a.txt");
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().message, "invalid glob pattern: glob syntax error at position " +
-                                        std::to_string(root_.size() + 6) +
-                                        ": unclosed character class");
+  EXPECT_EQ(result.error().message,
+            "invalid glob pattern: glob syntax error at position 8: unclosed character class");
+}
+
+// The file-system side, on a real folder.
+TEST(ResolvePaths, FollowsLinksAndNamesEntryFoldersCanonically) {
+  char dir_template[] = "/tmp/lumex-opening-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string root = std::filesystem::canonical(dir_template).string();
+  std::filesystem::create_directories(root + "/docs");
+  for (const char* file : {"/docs/a.txt", "/secret.txt"}) std::ofstream(root + file) << "x";
+  std::filesystem::create_symlink(root + "/secret.txt", root + "/docs/link.txt");
+  std::filesystem::create_symlink("a.txt", root + "/docs/relative.txt");
+  std::filesystem::create_directory_symlink(root + "/docs", root + "/alias");
+
+  const OpenerScope scope(kEmpty, lists({{{"path", root + "//alias/./*"}}}));
+  const auto leads = [&](const std::string& path) { return resolve_paths(scope, path).requested; };
+  EXPECT_EQ(leads(root + "/docs/a.txt"), root + "/docs/a.txt");
+  EXPECT_EQ(leads(root + "/docs/link.txt"), root + "/secret.txt");
+  EXPECT_EQ(leads(root + "/docs/relative.txt"), root + "/docs/a.txt");
+  EXPECT_EQ(leads(root + "/docs/../secret.txt"), root + "/secret.txt");
+  EXPECT_EQ(leads(root + "/docs/missing.txt"), root + "/docs/missing.txt");  // need not exist
+  EXPECT_EQ(resolve_paths(scope, root + "/docs/a.txt").real_parents,
+            (std::map<std::string, std::string, std::less<>>{{root + "/alias", root + "/docs"}}));
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

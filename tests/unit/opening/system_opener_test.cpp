@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/launch.h"
+
 namespace lumex::opening {
 namespace {
 
@@ -38,7 +40,8 @@ TEST(OpenCommand, MapsApplicationsToTheirPrograms) {
   };
   for (const auto& c : cases) {
     const auto app = c.app ? std::optional<std::string_view>(c.app) : std::nullopt;
-    EXPECT_EQ(open_command("opener", "https://x", app), c.argv) << (c.app ? c.app : "none");
+    EXPECT_EQ(platform::open_command("opener", "https://x", app), c.argv)
+        << (c.app ? c.app : "none");
   }
 }
 

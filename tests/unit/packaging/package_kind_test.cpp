@@ -24,8 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 // holding the letters, the 16-byte cell section pointing at them, a relocation that gives the
 // cell its address at load time, an uninitialised-data section and the section names.
 struct FakeElf {
-  static constexpr std::uint64_t kDataAddress = 0x1000, kCellAddress = 0x2000,
-                                 kBssAddress = 0x3000;
+  static constexpr std::uint64_t kDataAddress = 0x1000, kCellAddress = 0x2000, kBssAddress = 0x3000;
   std::string letters = "UNK";
   std::string cell_name = "lumex_bundle_kind";
   std::uint64_t cell_size = 16;
@@ -68,8 +67,7 @@ struct FakeElf {
     };
     add(name_at(".shstrtab"), SHT_STRTAB, 0, 0, 0x70, names.size() + 1, 0);
     add(name_at(".data"), SHT_PROGBITS, SHF_ALLOC | SHF_WRITE, kDataAddress, 0x40, 8, 0);
-    add(name_at(cell_name), SHT_PROGBITS, SHF_ALLOC | SHF_WRITE, kCellAddress, 0x48, cell_size,
-        0);
+    add(name_at(cell_name), SHT_PROGBITS, SHF_ALLOC | SHF_WRITE, kCellAddress, 0x48, cell_size, 0);
     if (relocated) {
       add(name_at(".rela.dyn"), SHT_RELA, SHF_ALLOC, 0, 0x58, sizeof(Elf64_Rela),
           sizeof(Elf64_Rela));
@@ -123,7 +121,8 @@ TEST(FindMarker, FollowsTheCellToTheLetters) {
     FakeElf elf;
     c.change(elf);
     const auto found = find_marker(elf.build());
-    ASSERT_TRUE(std::holds_alternative<MarkerSite>(found)) << c.name << ": " << refusal(elf.build());
+    ASSERT_TRUE(std::holds_alternative<MarkerSite>(found))
+        << c.name << ": " << refusal(elf.build());
     EXPECT_EQ(std::get<MarkerSite>(found).offset, 0x42u) << c.name;
     EXPECT_EQ(std::get<MarkerSite>(found).letters, "UNK") << c.name;
   }
@@ -206,8 +205,8 @@ Bytes read_file(const std::filesystem::path& path) {
 class SetMarker : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("lumex-package-kind-" + std::to_string(getpid()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("lumex-package-kind-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -220,9 +219,9 @@ class SetMarker : public ::testing::Test {
 TEST_F(SetMarker, MarkedProgramAnswersItsNewKindAndOnlyTheLettersChange) {
   const std::filesystem::path original = LUMEX_PRINT_PACKAGE_KIND;
   const std::filesystem::path marked = dir_ / "print-package-kind";
-  ASSERT_EQ(std::system(("strip --strip-unneeded -o '" + marked.string() + "' '" +
-                         original.string() + "'")
-                            .c_str()),
+  ASSERT_EQ(std::system(
+                ("strip --strip-unneeded -o '" + marked.string() + "' '" + original.string() + "'")
+                    .c_str()),
             0);
   const Bytes before = read_file(marked);
 

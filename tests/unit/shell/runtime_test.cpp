@@ -4,18 +4,57 @@
 #include <string>
 #include <vector>
 
-#include "bridge/webview_port.h"
-#include "bridge/window_port.h"
+#include "bridge/ports.h"
 #include "config/context_creation.h"
 #include "gtest/gtest.h"
 
 namespace lumex::shell {
 namespace {
 
+class FakeWindow final : public bridge::WindowPort {
+ public:
+  explicit FakeWindow(std::string label) : label_(std::move(label)) {}
+  std::string label() const override { return label_; }
+  std::string title() const override { return {}; }
+  double scale_factor() const override { return 1; }
+  bridge::PhysicalPosition inner_position() const override { return {}; }
+  bridge::PhysicalPosition outer_position() const override { return {}; }
+  bridge::PhysicalSize inner_size() const override { return {}; }
+  bridge::PhysicalSize outer_size() const override { return {}; }
+  std::string theme() const override { return "light"; }
+  bool is_fullscreen() const override { return false; }
+  bool is_minimized() const override { return false; }
+  bool is_maximized() const override { return false; }
+  bool is_focused() const override { return false; }
+  bool is_decorated() const override { return true; }
+  bool is_resizable() const override { return true; }
+  bool is_maximizable() const override { return true; }
+  bool is_minimizable() const override { return true; }
+  bool is_closable() const override { return true; }
+  bool is_visible() const override { return true; }
+  bool is_enabled() const override { return true; }
+  bool is_always_on_top() const override { return false; }
+  void toggle_maximize() override {}
+  void minimize() override {}
+  void set_fullscreen(bool) override {}
+  void close() override {}
+  std::optional<bridge::Monitor> current_monitor() const override { return std::nullopt; }
+  std::optional<bridge::Monitor> primary_monitor() const override { return std::nullopt; }
+  std::vector<bridge::Monitor> available_monitors() const override { return {}; }
+  std::optional<bridge::Monitor> monitor_from_point(double, double) const override {
+    return std::nullopt;
+  }
+  bridge::PhysicalPosition cursor_position() const override { return {}; }
+
+ private:
+  std::string label_;
+};
+
 class FakeWebview final : public bridge::WebviewPort {
  public:
-  std::string label() const override { return "main"; }
-  std::string window_label() const override { return "main"; }
+  explicit FakeWebview(std::string label = "main") : label_(std::move(label)) {}
+  std::string label() const override { return label_; }
+  std::string window_label() const override { return label_; }
   std::string url() const override { return "http://127.0.0.1:47801/"; }
   bool evaluate(std::string script) override {
     scripts.push_back(std::move(script));
@@ -23,10 +62,33 @@ class FakeWebview final : public bridge::WebviewPort {
   }
   std::shared_ptr<bridge::WindowPort> window() const override { return nullptr; }
   std::vector<std::string> scripts;
+
+ private:
+  std::string label_;
 };
 
-// What the test plug-ins and the setup callback saw, in order.
+// What the test plug-ins, the back-end and the setup callback saw, in order.
 std::vector<std::string> g_trace;
+
+// A back-end that records what the shell asks of it.
+class FakeBackend final : public backend::Backend {
+ public:
+  Result<void> init(backend::Host&) override { return {}; }
+  void run() override {}
+  void quit() override { ++quits; }
+  void post(std::function<void()> fn) override { fn(); }
+  std::string application_name() const override { return "lumex"; }
+  Result<void> create_window(const backend::WindowSpec& spec) override {
+    g_trace.push_back("window " + spec.webview_label + " " + spec.settings.title + " " +
+                      spec.start_address);
+    if (fail_windows) return Error{"no window"};
+    return {};
+  }
+  void show_about(const backend::AboutData&, std::string_view) override {}
+
+  bool fail_windows = false;
+  int quits = 0;
+};
 
 class FakePlugin final : public Plugin {
  public:
@@ -37,7 +99,7 @@ class FakePlugin final : public Plugin {
     if (fail_) return Error{"no good"};
     return {};
   }
-  std::vector<std::unique_ptr<bridge::Family>> take_families() override { return {}; }
+  std::vector<std::unique_ptr<bridge::CommandFamily>> take_families() override { return {}; }
   std::string page_script() const override { return "/* " + name_ + " */"; }
 
  private:
@@ -93,21 +155,31 @@ TEST(Runtime, StartWindowsAreCreatedBeforeSetupIsCalledOnce) {
   g_trace.clear();
   auto runtime = make_runtime();
   ASSERT_NE(runtime, nullptr);
-  runtime->loop_ready([](const config::WindowSettings& settings) -> Result<void> {
-    g_trace.push_back("window " + settings.label + " " + settings.title);
-    return {};
-  });
-  EXPECT_EQ(g_trace, (std::vector<std::string>{"window main PAVIN.APP", "setup"}));
+  FakeBackend backend;
+  runtime->attach(backend);
+  runtime->loop_ready();
+  EXPECT_EQ(g_trace,
+            (std::vector<std::string>{"window main PAVIN.APP http://127.0.0.1:47801/", "setup"}));
 }
 
 TEST(RuntimeDeathTest, WindowOrSetupFailureIsAFatalStop) {
-  EXPECT_EXIT(make_runtime()->loop_ready(
-                  [](const config::WindowSettings&) -> Result<void> { return Error{"no window"}; }),
-              testing::ExitedWithCode(101), "Failed to setup app: no window");
-  EXPECT_EXIT(make_runtime(failing_setup)->loop_ready([](const config::WindowSettings&) {
-    return Result<void>();
-  }),
-              testing::ExitedWithCode(101), "Failed to setup app: setup broke");
+  FakeBackend failing;
+  failing.fail_windows = true;
+  EXPECT_EXIT(
+      {
+        auto runtime = make_runtime();
+        runtime->attach(failing);
+        runtime->loop_ready();
+      },
+      testing::ExitedWithCode(101), "Failed to setup app: no window");
+  FakeBackend backend;
+  EXPECT_EXIT(
+      {
+        auto runtime = make_runtime(failing_setup);
+        runtime->attach(backend);
+        runtime->loop_ready();
+      },
+      testing::ExitedWithCode(101), "Failed to setup app: setup broke");
 }
 
 TEST(Runtime, CloseIsLeftToThePageOnlyWhenItListensForThisWindow) {
@@ -147,9 +219,21 @@ TEST(Runtime, CloseIsLeftToThePageOnlyWhenItListensForThisWindow) {
 TEST(Runtime, TheLastWindowGoneEndsTheApplication) {
   auto runtime = make_runtime();
   ASSERT_NE(runtime, nullptr);
-  runtime->webview_created(std::make_shared<FakeWebview>(), nullptr);
+  FakeBackend backend;
+  runtime->attach(backend);
+  runtime->webview_created(std::make_shared<FakeWebview>("main"),
+                           std::make_shared<FakeWindow>("main"));
+  runtime->webview_created(std::make_shared<FakeWebview>("second"),
+                           std::make_shared<FakeWindow>("second"));
+  EXPECT_EQ(runtime->webviews().size(), 2u);
+
+  runtime->window_destroyed("main");
+  EXPECT_EQ(backend.quits, 0) << "a window is still open";
   EXPECT_EQ(runtime->webviews().size(), 1u);
-  EXPECT_TRUE(runtime->window_destroyed("main"));
+  EXPECT_NE(runtime->window("second"), nullptr);
+
+  runtime->window_destroyed("second");
+  EXPECT_EQ(backend.quits, 1);
   EXPECT_TRUE(runtime->webviews().empty());
 }
 

@@ -1,0 +1,161 @@
+#include "backend/gtk/bridge_transport.h"
+
+#include <gio/gio.h>
+#include <libsoup/soup.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/web_context.h"
+
+namespace lumex::backend::gtk {
+
+namespace {
+
+constexpr char kPortKey[] = "lumex-webview-port";
+
+Host* g_host = nullptr;
+
+using PortRef = std::weak_ptr<GtkWebviewPort>;
+
+std::shared_ptr<GtkWebviewPort> port_of(WebKitWebView* view) {
+  if (view == nullptr) return nullptr;
+  const auto* ref = static_cast<PortRef*>(g_object_get_data(G_OBJECT(view), kPortKey));
+  return ref != nullptr ? ref->lock() : nullptr;
+}
+
+void finish(WebKitURISchemeRequest* request, const SchemeResponse& response) {
+  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  auto answer = adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+  webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : response.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+      webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
+    }
+  }
+  webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, answer.get());
+}
+
+// Reads at most kMaxCallBytes; nothing when the body is larger.
+std::optional<Bytes> read_body(WebKitURISchemeRequest* request) {
+  Bytes body;
+  auto stream = adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (stream == nullptr) return body;
+  std::uint8_t chunk[16384];
+  for (;;) {
+    const gssize got = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, nullptr);
+    if (got <= 0) break;
+    if (body.size() + static_cast<std::size_t>(got) > kMaxCallBytes) return std::nullopt;
+    body.insert(body.end(), chunk, chunk + got);
+  }
+  return body;
+}
+
+// Scheme, method, path, headers and the engine's word on the calling frame; the body is read
+// later, if at all.
+SchemeRequest scheme_request(WebKitURISchemeRequest* request) {
+  SchemeRequest out;
+  const char* scheme = webkit_uri_scheme_request_get_scheme(request);
+  out.scheme = scheme != nullptr ? scheme : "";
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  out.method = method != nullptr ? method : "GET";
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  out.path = path != nullptr ? path : "";
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(
+        headers,
+        [](const char* name, const char* value, gpointer data) {
+          static_cast<Headers*>(data)->emplace_back(name, value);
+        },
+        &out.headers);
+    // The engine sets these for the frame that made the request; the page cannot.
+    const char* origin = soup_message_headers_get_one(headers, "Origin");
+    if (origin == nullptr) origin = soup_message_headers_get_one(headers, "Referer");
+    out.origin = origin != nullptr ? origin : "";
+  }
+  return out;
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+  SchemeRequest incoming = scheme_request(request);
+  if (g_host->wants_body(incoming)) {
+    auto body = read_body(request);
+    if (body) {
+      incoming.body = std::move(*body);
+    } else {
+      incoming.body_too_large = true;
+    }
+  }
+  // The request stays alive until the answer comes; its last reference goes on the main thread.
+  auto pending = share_released_on_main(request);
+  g_host->scheme_request(
+      port_of(webkit_uri_scheme_request_get_web_view(request)), std::move(incoming),
+      [pending](const SchemeResponse& response) { finish(pending.get(), response); });
+}
+
+using SharedReply = std::shared_ptr<WebKitScriptMessageReply>;
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer data) {
+  const auto port = static_cast<PortRef*>(data)->lock();
+  if (port == nullptr) return FALSE;
+  auto shared_reply = share_released_on_main(webkit_script_message_reply_ref(reply),
+                                             webkit_script_message_reply_unref);
+  auto context = share_released_on_main(jsc_value_get_context(value));
+  GCharPtr text(jsc_value_to_string(value));
+  g_host->script_message(port, text ? text.get() : "",
+                         [shared_reply, context](const std::optional<std::string>& answer) {
+                           // Nothing: the reply is released unanswered.
+                           if (!answer) return;
+                           auto js = adopt(jsc_value_new_string(context.get(), answer->c_str()));
+                           webkit_script_message_reply_return_value(shared_reply.get(), js.get());
+                         });
+  return TRUE;
+}
+
+void delete_port_ref(gpointer data) { delete static_cast<PortRef*>(data); }
+void delete_port_ref_closure(gpointer data, GClosure*) { delete_port_ref(data); }
+
+}  // namespace
+
+void register_schemes(Host& host) {
+  g_host = &host;
+  WebKitWebContext* context = web_context(host);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  const std::string bridge_scheme(kBridgeScheme), asset_scheme(kAssetScheme);
+  for (const std::string& scheme : {bridge_scheme, asset_scheme}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  }
+  for (const std::string& scheme : {bridge_scheme, asset_scheme}) {
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, nullptr,
+                                           nullptr);
+  }
+}
+
+void attach_port(WebKitWebView* view, const std::shared_ptr<GtkWebviewPort>& port) {
+  g_object_set_data_full(G_OBJECT(view), kPortKey, new PortRef(port), delete_port_ref);
+}
+
+void connect_script_messages(Host& host, WebKitUserContentManager* manager,
+                             const std::shared_ptr<GtkWebviewPort>& port) {
+  g_host = &host;
+  const std::string name(kMessageHandlerName);
+  const std::string signal = "script-message-with-reply-received::" + name;
+  g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_script_message), new PortRef(port),
+                        delete_port_ref_closure, GConnectFlags{});
+  // Only the bridge's own script world gets the channel: page scripts and frames cannot post.
+  const std::string world(kBridgeWorldName);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, name.c_str(),
+                                                                         world.c_str());
+}
+
+}  // namespace lumex::backend::gtk

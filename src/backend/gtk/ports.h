@@ -1,0 +1,98 @@
+#pragma once
+// The web-view and window ports of a GTK window, as the bridge sees them.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "backend/backend.h"
+
+namespace lumex::backend::gtk {
+
+class GtkWindowPort final : public WindowPort {
+ public:
+  struct Flags {
+    bool maximizable = true;
+    bool minimizable = true;
+    bool always_on_top = false;
+  };
+  // `content` is the widget whose area is the window's inner (content) area.
+  GtkWindowPort(std::string label, GtkWindow* window, GtkWidget* content, Flags flags);
+
+  void detach() { window_ = nullptr; }
+  GtkWindow* native() const { return window_; }
+
+  std::string label() const override { return label_; }
+  std::string title() const override;
+  double scale_factor() const override;
+  PhysicalPosition inner_position() const override;
+  PhysicalPosition outer_position() const override;
+  PhysicalSize inner_size() const override;
+  PhysicalSize outer_size() const override;
+  std::string theme() const override;
+  bool is_fullscreen() const override;
+  bool is_minimized() const override;
+  bool is_maximized() const override;
+  bool is_focused() const override;
+  bool is_decorated() const override;
+  bool is_resizable() const override;
+  bool is_maximizable() const override { return flags_.maximizable; }
+  bool is_minimizable() const override { return flags_.minimizable; }
+  bool is_closable() const override;
+  bool is_visible() const override;
+  bool is_enabled() const override;
+  bool is_always_on_top() const override { return flags_.always_on_top; }
+  void toggle_maximize() override;
+  void minimize() override;
+  void set_fullscreen(bool on) override;
+  void close() override;
+  std::optional<Monitor> current_monitor() const override;
+  std::optional<Monitor> primary_monitor() const override;
+  std::vector<Monitor> available_monitors() const override;
+  std::optional<Monitor> monitor_from_point(double x, double y) const override;
+  PhysicalPosition cursor_position() const override;
+
+ private:
+  GdkWindowState state() const;
+
+  const std::string label_;
+  GtkWindow* window_;
+  GtkWidget* content_;
+  const Flags flags_;
+};
+
+// Set on a web view while its window waits for the page to agree to close (try_close()).
+inline constexpr const char* kCloseAskedKey = "lumex-close-asked";
+
+class GtkWebviewPort final : public WebviewPort {
+ public:
+  GtkWebviewPort(std::string label, WebKitWebView* view, std::shared_ptr<GtkWindowPort> window);
+
+  // Main thread: the page address changed / the web view is gone.
+  void set_url(std::string url);
+  void detach();
+  WebKitWebView* native() const { return view_; }
+
+  std::string label() const override { return label_; }
+  std::string window_label() const override { return window_->label(); }
+  std::string url() const override;
+  bool alive() const override { return alive_; }
+  void evaluate_now(const std::string& script) override;
+  void edit(EditCommand command) override;
+  void try_close() override;
+  std::shared_ptr<WindowPort> window() const override { return window_; }
+
+ private:
+  const std::string label_;
+  WebKitWebView* view_;  // main thread only
+  std::atomic<bool> alive_{true};
+  mutable std::mutex url_lock_;
+  std::string url_;
+  std::shared_ptr<GtkWindowPort> window_;
+};
+
+}  // namespace lumex::backend::gtk

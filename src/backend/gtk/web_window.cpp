@@ -1,0 +1,551 @@
+#include "backend/gtk/web_window.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/gtk/bridge_transport.h"
+#include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/menu_bar.h"
+#include "backend/gtk/ports.h"
+#include "backend/gtk/web_context.h"
+#include "backend/gtk/window_events.h"
+#include "backend/keys.h"
+#include "backend/load_failure.h"
+#include "backend/navigation.h"
+
+namespace lumex::backend::gtk {
+
+namespace {
+
+// Everything that belongs to one native window; freed when the window is destroyed.
+struct WebWindow {
+  Host* host = nullptr;
+  std::string label;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  GtkWidget* menu_bar = nullptr;
+  GtkWidget* notice = nullptr;  // an info bar under the menu bar, hidden until a notice comes
+  GtkWidget* notice_text = nullptr;
+  std::shared_ptr<GtkWindowPort> window_port;
+  std::shared_ptr<GtkWebviewPort> webview_port;
+  std::string mark_uri;  // the window icon as a data: URI, for the load failure page
+
+  // A failed load: the failure page is on screen, retries follow on a backoff schedule and when
+  // the network comes back.
+  std::string failed_address;
+  bool failure_page_pending = false;  // the failure page is loading
+  bool showing_failure = false;
+  int attempts = 0;
+  guint retry_source = 0;
+  gulong network_handler = 0;
+};
+
+constexpr const char* kWindowKey = "lumex-web-window";
+
+// Every window that is open, for the About panel's parent.
+std::vector<WebWindow*> g_windows;
+
+void navigate(WebWindow* self, NavigationAction action) {
+  switch (action) {
+    case NavigationAction::Back:
+      if (webkit_web_view_can_go_back(self->view)) webkit_web_view_go_back(self->view);
+      break;
+    case NavigationAction::Forward:
+      if (webkit_web_view_can_go_forward(self->view)) webkit_web_view_go_forward(self->view);
+      break;
+    case NavigationAction::Reload:
+      webkit_web_view_reload(self->view);
+      break;
+  }
+}
+
+void perform(gpointer target, StandardAction action) {
+  auto* self = static_cast<WebWindow*>(target);
+  self->host->menu_action(self->label, action);
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  return self->host->close_requested(self->label) ? FALSE : TRUE;
+}
+
+void on_view_close(WebKitWebView* view, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  // Only a close this window asked for: a page's own window.close() does not end the application.
+  if (g_object_get_data(G_OBJECT(view), kCloseAskedKey) == nullptr) return;
+  g_object_set_data(G_OBJECT(view), kCloseAskedKey, nullptr);
+  gtk_window_close(self->window);
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  g_object_set_data(G_OBJECT(self->view), kWindowKey, nullptr);
+  if (self->retry_source != 0) g_source_remove(self->retry_source);
+  if (self->network_handler != 0) {
+    g_signal_handler_disconnect(g_network_monitor_get_default(), self->network_handler);
+  }
+  self->webview_port->detach();
+  self->window_port->detach();
+  std::erase(g_windows, self);
+  self->host->window_destroyed(self->label);
+  delete self;
+}
+
+void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+  const char* uri = webkit_web_view_get_uri(view);
+  static_cast<WebWindow*>(data)->webview_port->set_url(uri != nullptr ? uri : "");
+}
+
+// No inspector: developer extras are off, and any inspector entry is dropped from the menu.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+  GList* items = webkit_context_menu_get_items(menu);
+  for (GList* it = items; it != nullptr;) {
+    auto* item = static_cast<WebKitContextMenuItem*>(it->data);
+    it = it->next;
+    if (webkit_context_menu_item_get_stock_action(item) ==
+        WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT) {
+      webkit_context_menu_remove(menu, item);
+    }
+  }
+  return FALSE;
+}
+
+KeyChord chord_of(const GdkEventKey* event) {
+  const auto mods =
+      static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
+  const char* name = gdk_keyval_name(gdk_keyval_to_lower(event->keyval));
+  return KeyChord{name != nullptr ? name : "", (mods & GDK_CONTROL_MASK) != 0,
+                  (mods & GDK_SHIFT_MASK) != 0, (mods & GDK_MOD1_MASK) != 0,
+                  (mods & (GDK_SUPER_MASK | GDK_MOD4_MASK)) != 0};
+}
+
+// Keys go to the page first. GTK's own order runs the menu's accelerators before the focused
+// widget; here the web view gets the key first. It sends the key to the page and claims it; a
+// key the page leaves alone comes back through the event loop, this time declined by the view,
+// and only then do the menu's accelerators and the navigation keys act on it.
+gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  GtkWindow* window = GTK_WINDOW(widget);
+  // GTK's own order while the menu bar is in use (it holds a grab) or another widget has focus.
+  if (gtk_grab_get_current() != nullptr) return FALSE;
+  if (gtk_window_get_focus(window) != GTK_WIDGET(self->view)) return FALSE;
+  if (gtk_window_propagate_key_event(window, event)) return TRUE;
+  const KeyChord chord = chord_of(event);
+  if (auto action = menu_action(self->host->menu(), chord)) {
+    perform(self, *action);
+    return TRUE;
+  }
+  if (auto action = navigation_key(chord)) {
+    navigate(self, *action);
+    return TRUE;
+  }
+  gtk_window_activate_key(window, event);  // mnemonics, such as Alt+F for the File menu
+  // Claimed in every case: GTK's default handler would hand the key to the view once more.
+  return TRUE;
+}
+
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (event->type != GDK_BUTTON_PRESS) return FALSE;
+  auto action = navigation_button(event->button);
+  if (!action) return FALSE;
+  navigate(static_cast<WebWindow*>(data), *action);
+  return TRUE;
+}
+
+// -- loads that fail ---------------------------------------------------------------------------
+
+LoadFailureKind failure_kind(const GError* error) {
+  if (error->domain == G_RESOLVER_ERROR) return LoadFailureKind::HostNotFound;
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_TIMED_OUT:
+        return LoadFailureKind::TimedOut;
+      case G_IO_ERROR_CONNECTION_REFUSED:
+      case G_IO_ERROR_HOST_UNREACHABLE:
+      case G_IO_ERROR_NETWORK_UNREACHABLE:
+      case G_IO_ERROR_CONNECTION_CLOSED:
+        return LoadFailureKind::CannotConnect;
+      default:
+        return LoadFailureKind::Other;
+    }
+  }
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT)) {
+    return LoadFailureKind::CannotConnect;
+  }
+  return LoadFailureKind::Other;
+}
+
+gboolean on_retry(gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  self->retry_source = 0;
+  if (self->showing_failure || self->failure_page_pending) {
+    webkit_web_view_load_uri(self->view, self->failed_address.c_str());
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void show_failure(WebWindow* self, const char* address, LoadFailureKind kind) {
+  const LoadFailure failure{self->host->menu().about.name, self->mark_uri, address, kind};
+  self->failed_address = address;
+  self->failure_page_pending = true;
+  self->attempts += 1;
+  if (self->retry_source != 0) g_source_remove(self->retry_source);
+  const auto delay = retry_delay(self->attempts);
+  self->retry_source = g_timeout_add_seconds(static_cast<guint>(delay.count()), on_retry, self);
+  // Shown under the failed address, so Reload and Retry load that address again.
+  webkit_web_view_load_alternate_html(self->view, load_failure_page(failure).c_str(), address,
+                                      nullptr);
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* address, GError* error,
+                        gpointer data) {
+  // A load the user or the page stopped, or one that became a download, has nothing to show.
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
+      error->domain == WEBKIT_DOWNLOAD_ERROR) {
+    return FALSE;
+  }
+  show_failure(static_cast<WebWindow*>(data), address, failure_kind(error));
+  return TRUE;
+}
+
+gboolean on_tls_errors(WebKitWebView*, char* address, GTlsCertificate*, GTlsCertificateFlags,
+                       gpointer data) {
+  show_failure(static_cast<WebWindow*>(data), address, LoadFailureKind::NotSecure);
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  // A new document: what the page before it held (listeners, channel data) goes.
+  self->host->page_committed(*self->webview_port);
+  if (self->failure_page_pending) {
+    self->failure_page_pending = false;
+    self->showing_failure = true;
+    return;
+  }
+  // A page of the web is on screen again.
+  self->showing_failure = false;
+  self->attempts = 0;
+  if (self->retry_source != 0) {
+    g_source_remove(self->retry_source);
+    self->retry_source = 0;
+  }
+}
+
+void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  if (!available || !self->showing_failure) return;
+  if (self->retry_source != 0) g_source_remove(self->retry_source);
+  self->retry_source = 0;
+  webkit_web_view_load_uri(self->view, self->failed_address.c_str());
+}
+
+// -- navigations the window does not show ------------------------------------------------------
+
+void open_elsewhere(WebWindow* self, const char* address) {
+  if (address == nullptr || *address == '\0') return;
+  webkit_web_view_evaluate_javascript(self->view, open_elsewhere_script(address).c_str(), -1,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* address = webkit_uri_request_get_uri(request);
+    if (address == nullptr || window_shows(address)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    open_elsewhere(self, address);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    // A response the view cannot show is saved as a download instead of being dropped.
+    if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+        !webkit_response_policy_decision_is_mime_type_supported(response)) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// window.open, forms and links aimed at a new window, "Open Link in New Window": no second
+// window; the address goes to the system opener.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  open_elsewhere(static_cast<WebWindow*>(data), webkit_uri_request_get_uri(request));
+  return nullptr;
+}
+
+// -- dialogs -----------------------------------------------------------------------------------
+
+struct DialogState {
+  WebKitScriptDialog* dialog;
+  GtkWidget* entry = nullptr;
+};
+
+void on_dialog_response(GtkDialog* box, int response, gpointer data) {
+  auto* state = static_cast<DialogState*>(data);
+  const bool confirmed = response == GTK_RESPONSE_OK;
+  switch (webkit_script_dialog_get_dialog_type(state->dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(state->dialog, confirmed);
+      break;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      if (confirmed) {
+        webkit_script_dialog_prompt_set_text(state->dialog,
+                                             gtk_entry_get_text(GTK_ENTRY(state->entry)));
+      }
+      break;
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      break;
+  }
+  gtk_widget_destroy(GTK_WIDGET(box));
+}
+
+void on_dialog_destroyed(GtkWidget*, gpointer data) {
+  auto* state = static_cast<DialogState*>(data);
+  webkit_script_dialog_close(state->dialog);
+  webkit_script_dialog_unref(state->dialog);
+  delete state;
+}
+
+// The page's alert, confirm, prompt and leave-page dialogs, titled with the window's title.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  const auto type = webkit_script_dialog_get_dialog_type(dialog);
+  const bool leaving = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+  const char* message = leaving ? "This page asks you to confirm that you want to leave. "
+                                  "Changes you made may not be saved."
+                                : webkit_script_dialog_get_message(dialog);
+  GtkWidget* box = gtk_message_dialog_new(
+      self->window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", message != nullptr ? message : "");
+  gtk_window_set_title(GTK_WINDOW(box), gtk_window_get_title(self->window));
+  auto* state = new DialogState{webkit_script_dialog_ref(dialog)};
+  if (type != WEBKIT_SCRIPT_DIALOG_ALERT) {
+    gtk_dialog_add_button(GTK_DIALOG(box), leaving ? "Stay" : "Cancel", GTK_RESPONSE_CANCEL);
+  }
+  gtk_dialog_add_button(GTK_DIALOG(box), leaving ? "Leave" : "OK", GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+    state->entry = gtk_entry_new();
+    const char* text = webkit_script_dialog_prompt_get_default_text(dialog);
+    gtk_entry_set_text(GTK_ENTRY(state->entry), text != nullptr ? text : "");
+    gtk_entry_set_activates_default(GTK_ENTRY(state->entry), TRUE);
+    gtk_container_add(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))),
+                      state->entry);
+  }
+  g_signal_connect(box, "response", G_CALLBACK(on_dialog_response), state);
+  g_signal_connect(box, "destroy", G_CALLBACK(on_dialog_destroyed), state);
+  gtk_widget_show_all(box);
+  return TRUE;
+}
+
+// -- full screen, notices ----------------------------------------------------------------------
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
+    // Full screen gives the page the whole screen; the menu bar comes back on leaving it.
+    const bool full = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    gtk_widget_set_visible(self->menu_bar, !full);
+  }
+  return FALSE;
+}
+
+void on_notice_response(GtkInfoBar* bar, int, gpointer) { gtk_widget_hide(GTK_WIDGET(bar)); }
+
+std::string png_data_uri(const std::optional<IconRaster>& icon) {
+  if (!icon || icon->rgba == nullptr) return {};
+  auto pixbuf = adopt(gdk_pixbuf_new_from_data(
+      icon->rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon->width),
+      static_cast<int>(icon->height), static_cast<int>(icon->width * 4), nullptr, nullptr));
+  gchar* png = nullptr;
+  gsize size = 0;
+  if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &png, &size, "png", nullptr, nullptr)) return {};
+  gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png), size);
+  std::string uri = std::string("data:image/png;base64,") + base64;
+  g_free(base64);
+  g_free(png);
+  return uri;
+}
+
+WebKitSettings* make_settings(const config::WindowSettings& settings) {
+  WebKitSettings* web = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(web, FALSE);
+  webkit_settings_set_media_playback_requires_user_gesture(web, FALSE);
+  webkit_settings_set_enable_javascript(web, settings.javascript_disabled ? FALSE : TRUE);
+  if (settings.user_agent) webkit_settings_set_user_agent(web, settings.user_agent->c_str());
+  return web;
+}
+
+void set_icon(GtkWindow* window, const std::string& installed,
+              const std::optional<IconRaster>& icon) {
+  // An installed application's icon is in the icon theme under its identifier, at every size:
+  // the window shows that one. Otherwise it shows the compiled-in raster of the same mark.
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), installed.c_str())) {
+    gtk_window_set_icon_name(window, installed.c_str());
+    gtk_window_set_default_icon_name(installed.c_str());
+    return;
+  }
+  if (!icon || icon->rgba == nullptr) return;
+  // The raster is constant data that lives as long as the process: borrowed, never freed.
+  auto pixbuf = adopt(gdk_pixbuf_new_from_data(
+      icon->rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon->width),
+      static_cast<int>(icon->height), static_cast<int>(icon->width * 4), nullptr, nullptr));
+  gtk_window_set_icon(window, pixbuf.get());
+  // Also the default of windows without their own, so the About panel shows it as its logo.
+  gtk_window_set_default_icon(pixbuf.get());
+}
+
+}  // namespace
+
+GtkWindow* find_window(std::string_view label) {
+  for (WebWindow* window : g_windows) {
+    if (window->label == label) return window->window;
+  }
+  return nullptr;
+}
+
+Result<void> create_web_window(Host& host, const WindowSpec& spec) {
+  const config::WindowSettings& settings = spec.settings;
+  auto* self = new WebWindow;
+  self->host = &host;
+  self->label = settings.label;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  self->window = GTK_WINDOW(window);
+  gtk_window_set_title(self->window, settings.title.c_str());
+  gtk_window_set_resizable(self->window, settings.resizable);
+  gtk_window_set_decorated(self->window, settings.decorations);
+  gtk_window_set_deletable(self->window, settings.closable);
+  gtk_window_set_accept_focus(self->window, settings.focusable);
+  gtk_window_set_focus_on_map(self->window, settings.focus);
+  gtk_window_set_keep_above(self->window, settings.always_on_top);
+  gtk_window_set_keep_below(self->window, settings.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(self->window, settings.skip_taskbar);
+  set_icon(self->window, std::string(host.identifier()), host.window_icon());
+
+  GtkAccelGroup* accelerators = gtk_accel_group_new();
+  gtk_window_add_accel_group(self->window, accelerators);
+  GtkWidget* menu_bar = build_menu_bar(host.menu(), accelerators, perform, self);
+  self->menu_bar = menu_bar;
+  self->mark_uri = png_data_uri(host.window_icon());
+  g_object_unref(accelerators);  // the window holds it
+
+  auto manager = adopt(webkit_user_content_manager_new());
+  const std::string world(kBridgeWorldName);
+  WebKitUserScript* world_script = webkit_user_script_new_for_world(
+      spec.bridge_world_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager.get(), world_script);
+  webkit_user_script_unref(world_script);
+  for (const std::string& script : spec.page_scripts) {
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager.get(), user_script);
+    webkit_user_script_unref(user_script);
+  }
+  auto web_settings = adopt(make_settings(settings));
+  // No media type needs a user gesture: the setting covers the gesture rule, the autoplay policy
+  // (which by default only lets silent media start on its own) covers media with sound.
+  auto policies =
+      adopt(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  self->view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(host), "user-content-manager", manager.get(),
+      "settings", web_settings.get(), "website-policies", policies.get(), nullptr));
+  GtkWidget* view = GTK_WIDGET(self->view);
+
+  self->window_port = std::make_shared<GtkWindowPort>(
+      settings.label, self->window, view,
+      GtkWindowPort::Flags{settings.maximizable, settings.minimizable, settings.always_on_top});
+  self->webview_port =
+      std::make_shared<GtkWebviewPort>(spec.webview_label, self->view, self->window_port);
+  attach_port(self->view, self->webview_port);
+  connect_script_messages(host, manager.get(), self->webview_port);
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
+  self->notice = gtk_info_bar_new();
+  self->notice_text = gtk_label_new("");
+  gtk_label_set_selectable(GTK_LABEL(self->notice_text), TRUE);
+  gtk_label_set_line_wrap(GTK_LABEL(self->notice_text), TRUE);
+  gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(self->notice))),
+                    self->notice_text);
+  gtk_info_bar_set_show_close_button(GTK_INFO_BAR(self->notice), TRUE);
+  gtk_widget_set_no_show_all(self->notice, TRUE);
+  gtk_widget_show(self->notice_text);
+  g_signal_connect(self->notice, "response", G_CALLBACK(on_notice_response), nullptr);
+  gtk_box_pack_start(GTK_BOX(box), self->notice, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+
+  // The menu bar comes on top of the content area.
+  int menu_height = 0;
+  gtk_widget_show_all(menu_bar);
+  gtk_widget_get_preferred_height(menu_bar, nullptr, &menu_height);
+  gtk_window_set_default_size(self->window, spec.content_size.width,
+                              spec.content_size.height + menu_height);
+  if (settings.center) gtk_window_set_position(self->window, GTK_WIN_POS_CENTER);
+  if (settings.x && settings.y) {
+    gtk_window_move(self->window, static_cast<int>(*settings.x), static_cast<int>(*settings.y));
+  }
+
+  host.webview_created(self->webview_port, self->window_port);
+  g_windows.push_back(self);
+  // Connected first, so "native://destroyed" still reaches the page before the ports go.
+  connect_window_events(self->window, self->view, self->window_port,
+                        host.window_events(self->window_port, spec.webview_label));
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), self);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self);
+  g_signal_connect(self->view, "notify::uri", G_CALLBACK(on_uri_changed), self);
+  g_signal_connect(self->view, "load-changed", G_CALLBACK(on_load_changed), self);
+  g_signal_connect(self->view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  g_object_set_data(G_OBJECT(self->view), kWindowKey, self);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), self);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), self);
+  g_signal_connect(self->view, "button-press-event", G_CALLBACK(on_button_press), self);
+  g_signal_connect(self->view, "close", G_CALLBACK(on_view_close), self);
+  g_signal_connect(self->view, "load-failed", G_CALLBACK(on_load_failed), self);
+  g_signal_connect(self->view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), self);
+  g_signal_connect(self->view, "decide-policy", G_CALLBACK(on_decide_policy), self);
+  g_signal_connect(self->view, "create", G_CALLBACK(on_create), self);
+  g_signal_connect(self->view, "script-dialog", G_CALLBACK(on_script_dialog), self);
+  self->network_handler = g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                                           G_CALLBACK(on_network_changed), self);
+
+  self->webview_port->set_url(spec.start_address);
+  webkit_web_view_load_uri(self->view, spec.start_address.c_str());
+
+  if (settings.maximized) gtk_window_maximize(self->window);
+  if (settings.fullscreen) gtk_window_fullscreen(self->window);
+  if (settings.visible) {
+    gtk_widget_show_all(window);
+  } else {
+    gtk_widget_show_all(box);
+  }
+  return {};
+}
+
+void show_notice(WebKitWebView* view, const std::string& text) {
+  auto* self = static_cast<WebWindow*>(g_object_get_data(G_OBJECT(view), kWindowKey));
+  if (self == nullptr) return;
+  gtk_label_set_text(GTK_LABEL(self->notice_text), text.c_str());
+  gtk_widget_show(self->notice);
+}
+
+}  // namespace lumex::backend::gtk

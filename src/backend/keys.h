@@ -1,0 +1,49 @@
+#pragma once
+// Keys on Linux. A key press goes to the page first; only a key the page leaves alone (no
+// preventDefault) reaches the menu's accelerators and the window's navigation keys. This file
+// says which keys those are; docs/keys.md lists them for people.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "backend/menu_model.h"
+
+namespace lumex::backend {
+
+// One key with its modifiers. `key` is a key name as the X keyboard knows it: a lower-case
+// letter, or a name such as "F11" or "Left".
+struct KeyChord {
+  std::string key;
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
+  bool super = false;
+  friend bool operator==(const KeyChord&, const KeyChord&) = default;
+};
+
+// The accelerator a menu item gets on Linux, or nothing. Command becomes Ctrl where Linux agrees
+// (quit, close, the editing actions); Option becomes Alt and Control becomes Super. Hiding the
+// application and minimising have no accelerator (Linux has no convention for hiding an
+// application, the window manager owns minimising, and pages use Ctrl+H and Ctrl+M); full screen
+// is F11.
+std::optional<KeyChord> accelerator(const MenuItem& item);
+
+// The action of the menu item whose accelerator is `pressed`, if any. The window acts on it
+// itself, so accelerators also work while the menu bar is hidden (in full screen).
+std::optional<StandardAction> menu_action(const MenuModel& model, const KeyChord& pressed);
+
+enum class NavigationAction { Back, Forward, Reload };
+
+// The window's own keys, acted on when the page did not handle them: F5 and Ctrl+R reload.
+std::optional<NavigationAction> navigation_key(const KeyChord& pressed);
+
+// Alt+Left and Alt+Right go back and forward. The engine counts every arrow key as handled (its
+// default action scrolls), so only the page can tell whether it used them: this script, run in
+// every page, goes back or forward after a key event that no handler of the page prevented.
+std::string_view history_keys_script();
+
+// The mouse's back (8) and forward (9) buttons.
+std::optional<NavigationAction> navigation_button(unsigned button);
+
+}  // namespace lumex::backend

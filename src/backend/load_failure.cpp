@@ -1,0 +1,95 @@
+#include "backend/load_failure.h"
+
+#include <algorithm>
+
+#include "base/url.h"
+
+namespace lumex::backend {
+
+namespace {
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string host_of(std::string_view address) {
+  if (auto url = Url::parse(address); url && url->host() && !url->host()->empty()) {
+    return *url->host();
+  }
+  return std::string(address);
+}
+
+}  // namespace
+
+std::string load_failure_text(const LoadFailure& failure) {
+  const std::string host = host_of(failure.address);
+  switch (failure.kind) {
+    case LoadFailureKind::HostNotFound:
+      return "The address " + host + " could not be found. Check the connection to the network.";
+    case LoadFailureKind::CannotConnect:
+      return "The server at " + host +
+             " could not be reached. Check the connection to the network.";
+    case LoadFailureKind::TimedOut:
+      return "The server at " + host + " took too long to answer.";
+    case LoadFailureKind::NotSecure:
+      return "The connection to " + host + " is not secure, so the page was not loaded.";
+    case LoadFailureKind::Other:
+      break;
+  }
+  return "The page at " + host + " could not be loaded.";
+}
+
+std::string load_failure_page(const LoadFailure& failure) {
+  const std::string name = escaped(failure.app_name);
+  std::string page =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + name +
+      "</title><style>"
+      "html{height:100%}body{margin:0;min-height:100%;display:flex;align-items:center;"
+      "justify-content:center;font:15px/1.5 system-ui,sans-serif;color:#222;background:#f6f6f6}"
+      "main{max-width:30em;padding:2em;text-align:center}img{width:96px;height:96px}"
+      "h1{font-size:1.4em;margin:.5em 0}button{font:inherit;padding:.4em 1.6em;margin-top:1em}"
+      "@media (prefers-color-scheme:dark){body{color:#eee;background:#222}}"
+      "</style></head><body><main>";
+  if (!failure.mark_uri.empty()) {
+    page += "<img alt=\"\" src=\"";
+    page += escaped(failure.mark_uri);
+    page += "\">";
+  }
+  page += "<h1>" + name + "</h1><p id=\"failure\">";
+  page += escaped(load_failure_text(failure));
+  page +=
+      "</p><p>It will try again by itself.</p>"
+      "<button id=\"retry\" onclick=\"location.reload()\">Retry</button>"
+      "</main></body></html>";
+  return page;
+}
+
+std::chrono::seconds retry_delay(int attempt) {
+  const int exponent = std::clamp(attempt, 1, 7) - 1;
+  return std::chrono::seconds(std::min(60, 2 << exponent));
+}
+
+}  // namespace lumex::backend

@@ -1,0 +1,77 @@
+#pragma once
+// The default menu bar as platform-neutral data: six submenus of items, each item a stored text
+// (with an optional "&" marker), a shortcut and a standard action. Back-ends render it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumex::backend {
+
+enum class StandardAction {
+  About,
+  Services,
+  Hide,
+  HideOthers,
+  Quit,
+  CloseWindow,
+  Undo,
+  Redo,
+  Cut,
+  Copy,
+  Paste,
+  SelectAll,
+  ToggleFullScreen,
+  Minimize,
+  Zoom,
+};
+
+// A shortcut as written on the system the model describes: Command, Option, Control and Shift
+// modifiers plus one key (lower case letter).
+struct Shortcut {
+  char key = 0;
+  bool command = false;
+  bool shift = false;
+  bool option = false;
+  bool control = false;
+  friend bool operator==(const Shortcut&, const Shortcut&) = default;
+};
+
+struct MenuItem {
+  enum class Kind { Standard, Separator, Services };
+  Kind kind = Kind::Standard;
+  std::string text;  // stored form, may hold one "&" marker
+  std::optional<Shortcut> shortcut;
+  StandardAction action = StandardAction::About;
+};
+
+struct Submenu {
+  std::string id;  // internal identifier ("app", "file", "edit", "view", "window", "help")
+  std::string title;
+  std::vector<MenuItem> items;
+};
+
+struct AboutData {
+  std::string name;
+  std::string version;
+  std::optional<std::string> copyright;
+};
+
+struct MenuModel {
+  std::vector<Submenu> submenus;  // in menu-bar order
+  AboutData about;
+  std::string window_menu_id;  // the submenu the system lists windows in
+  std::string help_menu_id;
+};
+
+// Builds the default menu. `package_name` titles the application submenu and names the About
+// panel; `app_name` is the running application's name as the system reports it, used in the
+// "About ", "Hide " and "Quit " texts.
+MenuModel default_menu(std::string_view package_name, std::string_view version,
+                       std::string_view app_name, std::optional<std::string> copyright);
+
+// The text to display: the stored text without its "&" marker.
+std::string display_text(std::string_view stored);
+
+}  // namespace lumex::backend

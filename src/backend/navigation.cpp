@@ -1,0 +1,39 @@
+#include "backend/navigation.h"
+
+#include <array>
+
+#include "base/json.h"
+#include "base/url.h"
+
+namespace lumex::backend {
+
+bool window_shows(std::string_view url) {
+  constexpr std::array<std::string_view, 8> kShown = {"http", "https", "appres", "about",
+                                                      "data", "blob",  "file",   "bridge"};
+  auto parsed = Url::parse(url);
+  if (!parsed) return true;  // the engine reports what it cannot parse itself
+  for (std::string_view scheme : kShown) {
+    if (parsed->scheme() == scheme) return true;
+  }
+  return false;
+}
+
+std::string open_elsewhere_script(std::string_view url) {
+  const std::string quoted = Json(std::string(url)).dump(-1, ' ', true);
+  return "(function (url) {\n"
+         "  function refused(reason) {\n"
+         "    console.warn('Not opened: ' + url + (reason ? ' (' + reason + ')' : ''));\n"
+         "  }\n"
+         "  var internals = window.__LUMEX_INTERNALS__;\n"
+         "  if (!internals || typeof internals.invoke !== 'function') return refused('');\n"
+         "  try {\n"
+         "    Promise.resolve(internals.invoke('plugin:opener|open_url', { url: url }))\n"
+         "      .catch(refused);\n"
+         "  } catch (error) {\n"
+         "    refused(error);\n"
+         "  }\n"
+         "})(" +
+         quoted + ");";
+}
+
+}  // namespace lumex::backend

@@ -1,0 +1,58 @@
+// The two roads of a page call from the back-end into the dispatcher (custom scheme, script
+// message) and the asset scheme beside them. Answers hop back to the main thread here, once.
+#include "bridge/transport.h"
+#include "platform/files.h"
+#include "shell/runtime.h"
+
+namespace lumex::shell {
+
+namespace {
+
+backend::SchemeResponse asset_response(const AppContext& context, std::string_view path) {
+  const auto asset = context.assets.get(path.empty() ? "/" : path);
+  if (!asset) return {404, {{"Content-Type", "text/plain"}}, {}};
+  return {200,
+          {{"Content-Type", platform::media_type(path, *asset)}},
+          backend::Bytes(asset->begin(), asset->end())};
+}
+
+}  // namespace
+
+bool Runtime::wants_body(const backend::SchemeRequest& request) const {
+  // A bridge request without the key costs no more than its headers.
+  return request.scheme == backend::kBridgeScheme && request.method != "OPTIONS" &&
+         bridge::scheme_key_matches(request.headers, invoke_key());
+}
+
+void Runtime::scheme_request(std::shared_ptr<bridge::WebviewPort> from,
+                             backend::SchemeRequest request,
+                             std::function<void(backend::SchemeResponse)> respond) {
+  if (request.scheme == backend::kAssetScheme)
+    return respond(asset_response(context_, request.path));
+  if (request.method == "OPTIONS") return respond(bridge::preflight_response());
+  if (request.body_too_large) return respond(bridge::error_response(bridge::kCallTooLarge));
+  auto call = bridge::call_from_scheme_request(std::move(request), invoke_key());
+  if (!call) return respond(bridge::error_response(call.error().message));
+  call->webview = std::move(from);
+  dispatch(std::move(*call),
+           bridge::Answer([respond = std::move(respond)](std::optional<bridge::Reply> reply) {
+             auto response = reply ? bridge::scheme_response(*reply) : bridge::dropped_response();
+             backend::run_on_main([respond, response = std::move(response)] { respond(response); });
+           }));
+}
+
+void Runtime::script_message(std::shared_ptr<bridge::WebviewPort> from, std::string message,
+                             std::function<void(std::optional<std::string>)> reply) {
+  auto call = bridge::call_from_message(message, from->url(), invoke_key());
+  if (!call) return reply(bridge::message_reply({true, Json(call.error().message)}));
+  call->webview = std::move(from);
+  dispatch(std::move(*call),
+           bridge::Answer([reply = std::move(reply)](std::optional<bridge::Reply> answer) {
+             // A dropped call is released unanswered.
+             std::optional<std::string> text;
+             if (answer) text = bridge::message_reply(*answer);
+             backend::run_on_main([reply, text = std::move(text)] { reply(text); });
+           }));
+}
+
+}  // namespace lumex::shell

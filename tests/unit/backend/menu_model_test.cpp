@@ -1,0 +1,102 @@
+#include "backend/menu_model.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace lumex::backend {
+namespace {
+
+using Kind = MenuItem::Kind;
+using A = StandardAction;
+
+struct Row {
+  std::string submenu;
+  Kind kind;
+  std::string text;
+  std::optional<Shortcut> shortcut;
+  A action;
+};
+
+Shortcut cmd(char key) { return Shortcut{key, true, false, false, false}; }
+
+TEST(DefaultMenu, HasTheSixSubmenusWithTheirItemsInOrder) {
+  const MenuModel model = default_menu("PAVIN", "0.1.0", "lumex", std::nullopt);
+  const std::vector<Row> expected = {
+      {"PAVIN", Kind::Standard, "About lumex", std::nullopt, A::About},
+      {"PAVIN", Kind::Separator, "", std::nullopt, A::About},
+      {"PAVIN", Kind::Services, "Services", std::nullopt, A::Services},
+      {"PAVIN", Kind::Separator, "", std::nullopt, A::About},
+      {"PAVIN", Kind::Standard, "Hide lumex", cmd('h'), A::Hide},
+      {"PAVIN", Kind::Standard, "Hide Others", Shortcut{'h', true, false, true, false},
+       A::HideOthers},
+      {"PAVIN", Kind::Separator, "", std::nullopt, A::About},
+      {"PAVIN", Kind::Standard, "Quit lumex", cmd('q'), A::Quit},
+      {"File", Kind::Standard, "C&lose Window", cmd('w'), A::CloseWindow},
+      {"Edit", Kind::Standard, "Undo", cmd('z'), A::Undo},
+      {"Edit", Kind::Standard, "Redo", Shortcut{'z', true, true, false, false}, A::Redo},
+      {"Edit", Kind::Separator, "", std::nullopt, A::About},
+      {"Edit", Kind::Standard, "Cu&t", cmd('x'), A::Cut},
+      {"Edit", Kind::Standard, "&Copy", cmd('c'), A::Copy},
+      {"Edit", Kind::Standard, "&Paste", cmd('v'), A::Paste},
+      {"Edit", Kind::Standard, "Select &All", cmd('a'), A::SelectAll},
+      {"View", Kind::Standard, "Toggle Full Screen", Shortcut{'f', true, false, false, true},
+       A::ToggleFullScreen},
+      {"Window", Kind::Standard, "&Minimize", cmd('m'), A::Minimize},
+      {"Window", Kind::Standard, "Zoom", std::nullopt, A::Zoom},
+      {"Window", Kind::Separator, "", std::nullopt, A::About},
+      {"Window", Kind::Standard, "C&lose Window", cmd('w'), A::CloseWindow},
+  };
+
+  std::vector<std::string> titles;
+  std::vector<Row> rows;
+  for (const Submenu& submenu : model.submenus) {
+    titles.push_back(submenu.title);
+    for (const MenuItem& item : submenu.items) {
+      rows.push_back({submenu.title, item.kind, item.text, item.shortcut,
+                      item.kind == Kind::Separator ? A::About : item.action});
+    }
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"PAVIN", "File", "Edit", "View", "Window", "Help"}));
+  ASSERT_EQ(rows.size(), expected.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE("item " + std::to_string(i) + " " + expected[i].text);
+    EXPECT_EQ(rows[i].submenu, expected[i].submenu);
+    EXPECT_EQ(rows[i].kind, expected[i].kind);
+    EXPECT_EQ(rows[i].text, expected[i].text);
+    EXPECT_EQ(rows[i].shortcut, expected[i].shortcut);
+    EXPECT_EQ(rows[i].action, expected[i].action);
+  }
+  EXPECT_EQ(model.window_menu_id, "window");
+  EXPECT_EQ(model.help_menu_id, "help");
+}
+
+TEST(DefaultMenu, AboutDataComesFromThePackageAndTheNameTextsFromTheRunningApplication) {
+  const MenuModel model = default_menu("PAVIN", "0.1.0", "  Other Name \n", "(c) someone");
+  EXPECT_EQ(model.about.name, "PAVIN");
+  EXPECT_EQ(model.about.version, "0.1.0");
+  EXPECT_EQ(model.about.copyright, "(c) someone");
+  const auto& app = model.submenus.front().items;
+  EXPECT_EQ(app[0].text, "About   Other Name");  // trimmed as a whole, inner spaces kept
+  EXPECT_EQ(app[4].text, "Hide   Other Name");
+  EXPECT_EQ(app[7].text, "Quit   Other Name");
+  // An empty name leaves no trailing space.
+  EXPECT_EQ(default_menu("PAVIN", "0.1.0", "", std::nullopt).submenus[0].items[0].text, "About");
+}
+
+TEST(DisplayText, DropsTheMarkerOnly) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"C&lose Window", "Close Window"},
+      {"&Copy", "Copy"},
+      {"Select &All", "Select All"},
+      {"Undo", "Undo"},
+      {"", ""},
+      {"A&", "A"},
+  };
+  for (const auto& [stored, shown] : cases) EXPECT_EQ(display_text(stored), shown) << stored;
+}
+
+}  // namespace
+}  // namespace lumex::backend

@@ -1,0 +1,172 @@
+// The neutral decisions behind the window's handling of keys, downloads, failed loads and
+// navigations it does not show.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/downloads.h"
+#include "backend/keys.h"
+#include "backend/load_failure.h"
+#include "backend/menu_model.h"
+#include "backend/navigation.h"
+#include "gtest/gtest.h"
+
+namespace lumex::backend {
+namespace {
+
+std::optional<KeyChord> accelerator_of(const MenuModel& model, StandardAction action) {
+  for (const Submenu& submenu : model.submenus) {
+    for (const MenuItem& item : submenu.items) {
+      if (item.kind == MenuItem::Kind::Standard && item.action == action) return accelerator(item);
+    }
+  }
+  ADD_FAILURE() << "no item for the action";
+  return std::nullopt;
+}
+
+TEST(Keys, MenuAcceleratorsFollowLinuxConventions) {
+  const MenuModel model = default_menu("PAVIN", "0.1.0", "lumex", std::nullopt);
+  using A = StandardAction;
+  const struct {
+    A action;
+    std::optional<KeyChord> chord;
+  } rows[] = {
+      {A::Quit, KeyChord{"q", true}},
+      {A::CloseWindow, KeyChord{"w", true}},
+      {A::Undo, KeyChord{"z", true}},
+      {A::Redo, KeyChord{"z", true, true}},
+      {A::Cut, KeyChord{"x", true}},
+      {A::Copy, KeyChord{"c", true}},
+      {A::Paste, KeyChord{"v", true}},
+      {A::SelectAll, KeyChord{"a", true}},
+      {A::ToggleFullScreen, KeyChord{"F11"}},
+      // No Linux meaning: left to the page (Ctrl+H, Ctrl+M) and the window manager.
+      {A::Hide, std::nullopt},
+      {A::HideOthers, std::nullopt},
+      {A::Minimize, std::nullopt},
+      {A::About, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(accelerator_of(model, row.action), row.chord) << static_cast<int>(row.action);
+  }
+}
+
+TEST(Keys, AcceleratorsFindTheirMenuAction) {
+  const MenuModel model = default_menu("PAVIN", "0.1.0", "lumex", std::nullopt);
+  EXPECT_EQ(menu_action(model, {"z", true, true}), StandardAction::Redo);
+  EXPECT_EQ(menu_action(model, {"w", true}), StandardAction::CloseWindow);
+  EXPECT_EQ(menu_action(model, {"F11"}), StandardAction::ToggleFullScreen);
+  EXPECT_EQ(menu_action(model, {"h", true}), std::nullopt);
+  EXPECT_EQ(menu_action(model, {"q"}), std::nullopt);
+}
+
+TEST(Keys, NavigationKeysAndButtons) {
+  EXPECT_EQ(navigation_key({"F5"}), NavigationAction::Reload);
+  EXPECT_EQ(navigation_key({"r", true}), NavigationAction::Reload);
+  EXPECT_EQ(navigation_key({"r"}), std::nullopt);  // typing belongs to the page
+  EXPECT_EQ(navigation_key({"r", true, true}), std::nullopt);
+  EXPECT_EQ(navigation_button(8), NavigationAction::Back);
+  EXPECT_EQ(navigation_button(9), NavigationAction::Forward);
+  EXPECT_EQ(navigation_button(1), std::nullopt);
+}
+
+TEST(Downloads, NamesComeFromTheSuggestionWithoutFoldersOrHiddenDots) {
+  EXPECT_EQ(download_base_name("report.pdf"), "report.pdf");
+  EXPECT_EQ(download_base_name("../../etc/passwd"), "passwd");
+  EXPECT_EQ(download_base_name(".bashrc"), "bashrc");
+  EXPECT_EQ(download_base_name("a\nb\x01.txt"), "ab.txt");
+  EXPECT_EQ(download_base_name(""), "download");
+  EXPECT_EQ(download_base_name("dir/"), "download");
+  EXPECT_EQ(download_base_name(".."), "download");
+}
+
+TEST(Downloads, CandidatesNumberBeforeTheExtension) {
+  EXPECT_EQ(download_candidate("report.pdf", 0), "report.pdf");
+  EXPECT_EQ(download_candidate("report.pdf", 1), "report (1).pdf");
+  EXPECT_EQ(download_candidate("archive.tar.gz", 2), "archive.tar (2).gz");
+  EXPECT_EQ(download_candidate("README", 3), "README (3)");
+}
+
+TEST(Downloads, ReservingNeverTouchesAnExistingFile) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("lumex-downloads-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "notes.txt") << "mine";
+  std::ofstream(folder / "notes (1).txt") << "mine too";
+
+  auto first = reserve_download(folder.string(), "notes.txt");
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_EQ(*first, (folder / "notes (2).txt").string());
+  auto second = reserve_download(folder.string(), "notes.txt");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*second, (folder / "notes (3).txt").string());  // the reserved name counts as taken
+
+  std::ifstream mine(folder / "notes.txt");
+  std::string text;
+  std::getline(mine, text);
+  EXPECT_EQ(text, "mine");
+  EXPECT_EQ(std::filesystem::file_size(folder / "notes (2).txt"), 0u);
+
+  EXPECT_FALSE(reserve_download((folder / "missing").string(), "x"));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Downloads, NoticesSayWhere) {
+  EXPECT_EQ(download_finished_notice("/home/u/Downloads/a (1).txt"),
+            "Downloaded \u201ca (1).txt\u201d to /home/u/Downloads");
+  EXPECT_EQ(download_failed_notice("/x/b.bin"), "The download of \u201cb.bin\u201d failed");
+}
+
+TEST(LoadFailure, PageNamesTheApplicationAndWhatFailedAndOffersRetry) {
+  const LoadFailure failure{"PAVIN <&>", "data:image/png;base64,AA==", "https://live.pavin.app/",
+                            LoadFailureKind::HostNotFound};
+  const std::string page = load_failure_page(failure);
+  EXPECT_NE(page.find("<h1>PAVIN &lt;&amp;&gt;</h1>"), std::string::npos);
+  EXPECT_NE(page.find("src=\"data:image/png;base64,AA==\""), std::string::npos);
+  EXPECT_NE(page.find("The address live.pavin.app could not be found."), std::string::npos);
+  EXPECT_NE(page.find(">Retry</button>"), std::string::npos);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+TEST(LoadFailure, EveryKindHasItsOwnSentence) {
+  std::vector<std::string> texts;
+  for (auto kind :
+       {LoadFailureKind::HostNotFound, LoadFailureKind::CannotConnect, LoadFailureKind::TimedOut,
+        LoadFailureKind::NotSecure, LoadFailureKind::Other}) {
+    texts.push_back(load_failure_text({"A", "", "http://127.0.0.1:1/x", kind}));
+    EXPECT_NE(texts.back().find("127.0.0.1"), std::string::npos) << texts.back();
+  }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end());
+}
+
+TEST(LoadFailure, RetriesBackOffToAMinute) {
+  std::vector<long> delays;
+  for (int attempt = 1; attempt <= 9; ++attempt) delays.push_back(retry_delay(attempt).count());
+  EXPECT_EQ(delays, (std::vector<long>{2, 4, 8, 16, 32, 60, 60, 60, 60}));
+}
+
+TEST(Navigation, WindowShowsWebSchemesAndHandsOthersOn) {
+  for (const char* url : {"https://a.example/", "http://127.0.0.1:1/", "appres://localhost/x",
+                          "about:blank", "data:text/html,x", "blob:https://a/1", "not a url"}) {
+    EXPECT_TRUE(window_shows(url)) << url;
+  }
+  for (const char* url : {"mailto:a@b.example", "tel:+123", "magnet:?xt=1", "ssh://host/"}) {
+    EXPECT_FALSE(window_shows(url)) << url;
+  }
+}
+
+TEST(Navigation, HandoffScriptQuotesTheAddress) {
+  const std::string script = open_elsewhere_script("mailto:a@b\"');alert(1)//\u2028");
+  EXPECT_NE(script.find(R"(("mailto:a@b\"');alert(1)//\u2028"))"), std::string::npos) << script;
+  EXPECT_NE(script.find("plugin:opener|open_url"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumex::backend
