@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bridge/ports.h"
+#include "config/build_settings.h"
 #include "config/context_creation.h"
 #include "gtest/gtest.h"
 
@@ -158,8 +159,9 @@ TEST(Runtime, StartWindowsAreCreatedBeforeSetupIsCalledOnce) {
   FakeBackend backend;
   runtime->attach(backend);
   runtime->loop_ready();
-  EXPECT_EQ(g_trace,
-            (std::vector<std::string>{"window main PAVIN.APP http://127.0.0.1:47801/", "setup"}));
+  // The window starts at the address this build was configured with.
+  const std::string window = "window main PAVIN.APP " + std::string(config::kAppUrl);
+  EXPECT_EQ(g_trace, (std::vector<std::string>{window, "setup"}));
 }
 
 TEST(RuntimeDeathTest, WindowOrSetupFailureIsAFatalStop) {
