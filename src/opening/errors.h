@@ -39,7 +39,10 @@ inline std::string entry_not_a_map(std::string_view found) {
   return "expected an opener scope entry (a map), found " + std::string(found);
 }
 inline std::string member_not_a_string(std::string_view member, std::string_view found) {
-  return "`" + std::string(member) + "` must be a string, found " + std::string(found);
+  // Appended to a named string: GCC 12 at -O3 warns falsely on a literal plus temporaries.
+  std::string text = "`";
+  text.append(member).append("` must be a string, found ").append(found);
+  return text;
 }
 inline constexpr std::string_view kEntryWithoutTarget =
     "an opener scope entry needs a `url` or a `path` member";
