@@ -10,6 +10,7 @@
 #include "bridge/events/event_hub.h"
 #include "bridge/host.h"
 #include "bridge/ports.h"
+#include "bridge/resources.h"
 #include "bridge/transport.h"
 #include "config/app_context.h"
 #include "config/context_creation.h"
@@ -37,6 +38,8 @@ class BenchHost : public bridge::Host {
   bridge::EventHub& events() override { return hub_; }
   std::shared_ptr<bridge::WindowPort> window(std::string_view) override { return nullptr; }
   std::vector<std::shared_ptr<bridge::WebviewPort>> webviews() override { return {}; }
+  bridge::ResourceStore& resources() override { return resources_; }
+  std::shared_ptr<bridge::MenuNode> default_menu() override { return nullptr; }
   void run_task(std::function<void()> task) override { task(); }
   void run_on_main(std::function<void()> fn) override { fn(); }
 
@@ -44,6 +47,7 @@ class BenchHost : public bridge::Host {
   AppContext context_;
   access::AccessState access_;
   bridge::EventHub hub_;
+  bridge::ResourceStore resources_;
 };
 
 void round_trip(benchmark::State& state, const std::string& message) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend/menu_model.h"
+#include "backend/menu_tree.h"
 #include "base/result.h"
 #include "config/config_record.h"
 
@@ -105,6 +106,13 @@ class WindowPort {
   virtual std::vector<Monitor> available_monitors() const = 0;
   virtual std::optional<Monitor> monitor_from_point(double x, double y) const = 0;
   virtual PhysicalPosition cursor_position() const = 0;  // pointer on the screen
+  // The menu shown as this window's menu bar (the default menu until the page sets another).
+  virtual std::shared_ptr<MenuNode> menu() const = 0;
+  // Shows `menu` as the menu bar, rendered anew from the tree: also called after the tree changed.
+  virtual void set_menu(std::shared_ptr<MenuNode> menu) = 0;
+  // Shows `menu` as a context menu at `at` (physical pixels in the content area), or at the
+  // pointer when `at` is empty.
+  virtual void popup_menu(std::shared_ptr<MenuNode> menu, std::optional<PhysicalPosition> at) = 0;
 };
 
 // The editing commands a menu applies to the focused content of a web view.
@@ -174,7 +182,10 @@ class Host {
   // The application's identifier: names its desktop entry, icon and window class.
   virtual std::string_view identifier() const = 0;
   virtual WebsiteDataFolders website_data() const = 0;  // for the one web context
-  virtual const MenuModel& menu() const = 0;            // the menu bar of every window
+  virtual const MenuModel& menu() const = 0;            // the default menu bar's model
+  // A new tree of the default menu, with fresh item ids: a window's menu bar until the page
+  // sets another.
+  virtual std::shared_ptr<MenuNode> default_menu() = 0;
   virtual void menu_action(std::string_view window, StandardAction action) = 0;  // item chosen
   virtual std::optional<IconRaster> window_icon() const = 0;   // default icon of every window
   virtual bool close_requested(std::string_view window) = 0;   // true: close it now

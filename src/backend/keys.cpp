@@ -1,32 +1,110 @@
 #include "backend/keys.h"
 
+#include <array>
+#include <utility>
+
 namespace lumex::backend {
 
-std::optional<KeyChord> accelerator(const MenuItem& item) {
-  if (!item.shortcut) return std::nullopt;
-  switch (item.action) {
-    case StandardAction::Hide:
-    case StandardAction::HideOthers:
-    case StandardAction::Minimize:
-      return std::nullopt;
-    case StandardAction::ToggleFullScreen:
-      return KeyChord{"F11"};
-    default:
-      break;
+namespace {
+
+// X key names of the characters and named keys a shortcut may hold (see Shortcut).
+// Letters, digits and F1 to F24 are their own names.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 53> kKeyNames = {{
+    {"!", "exclam"},
+    {"\"", "quotedbl"},
+    {"#", "numbersign"},
+    {"$", "dollar"},
+    {"%", "percent"},
+    {"&", "ampersand"},
+    {"'", "apostrophe"},
+    {"(", "parenleft"},
+    {")", "parenright"},
+    {"*", "asterisk"},
+    {"+", "plus"},
+    {",", "comma"},
+    {"-", "minus"},
+    {".", "period"},
+    {"/", "slash"},
+    {":", "colon"},
+    {";", "semicolon"},
+    {"<", "less"},
+    {"=", "equal"},
+    {">", "greater"},
+    {"?", "question"},
+    {"@", "at"},
+    {"[", "bracketleft"},
+    {"\\", "backslash"},
+    {"]", "bracketright"},
+    {"^", "asciicircum"},
+    {"_", "underscore"},
+    {"`", "grave"},
+    {"{", "braceleft"},
+    {"|", "bar"},
+    {"}", "braceright"},
+    {"~", "asciitilde"},
+    {"Space", "space"},
+    {"Tab", "Tab"},
+    {"Enter", "Return"},
+    {"Escape", "Escape"},
+    {"Backspace", "BackSpace"},
+    {"Delete", "Delete"},
+    {"Insert", "Insert"},
+    {"Home", "Home"},
+    {"End", "End"},
+    {"PageUp", "Page_Up"},
+    {"PageDown", "Page_Down"},
+    {"Up", "Up"},
+    {"Down", "Down"},
+    {"Left", "Left"},
+    {"Right", "Right"},
+    {"Plus", "plus"},
+    {"Minus", "minus"},
+    {"Comma", "comma"},
+    {"Period", "period"},
+    {"Slash", "slash"},
+    {"Backslash", "backslash"},
+}};
+
+std::string key_name(const std::string& key) {
+  for (const auto& [written, name] : kKeyNames) {
+    if (written == key) return std::string(name);
   }
-  const Shortcut& shortcut = *item.shortcut;
-  if (shortcut.key < 'a' || shortcut.key > 'z') return std::nullopt;
-  return KeyChord{std::string(1, shortcut.key), shortcut.command, shortcut.shift, shortcut.option,
-                  shortcut.control};
+  return key;
 }
 
-std::optional<StandardAction> menu_action(const MenuModel& model, const KeyChord& pressed) {
-  for (const Submenu& submenu : model.submenus) {
-    for (const MenuItem& item : submenu.items) {
-      if (item.kind == MenuItem::Kind::Standard && accelerator(item) == pressed) return item.action;
+}  // namespace
+
+std::optional<KeyChord> accelerator(const MenuNode& item) {
+  if (!item.accelerator) return std::nullopt;
+  if (item.kind == MenuKind::Predefined) {
+    switch (item.action) {
+      case StandardAction::Hide:
+      case StandardAction::HideOthers:
+      case StandardAction::Minimize:
+        return std::nullopt;
+      case StandardAction::ToggleFullScreen:
+        return KeyChord{"F11"};
+      default:
+        break;
     }
   }
-  return std::nullopt;
+  const Shortcut& shortcut = *item.accelerator;
+  if (shortcut.key.empty()) return std::nullopt;
+  return KeyChord{key_name(shortcut.key), shortcut.command || shortcut.control, shortcut.shift,
+                  shortcut.option};
+}
+
+std::shared_ptr<MenuNode> accelerated_item(const MenuNode& menu, const KeyChord& pressed) {
+  for (const auto& item : menu.items) {
+    // A predefined item has no enabled state of its own.
+    if (!item->enabled && item->kind != MenuKind::Predefined) continue;
+    if (item->is_container()) {
+      if (auto found = accelerated_item(*item, pressed)) return found;
+    } else if (accelerator(*item) == pressed) {
+      return item;
+    }
+  }
+  return nullptr;
 }
 
 std::optional<NavigationAction> navigation_key(const KeyChord& pressed) {

@@ -3,16 +3,18 @@
 // preventDefault) reaches the menu's accelerators and the window's navigation keys. This file
 // says which keys those are; docs/keys.md lists them for people.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "backend/menu_model.h"
+#include "backend/menu_tree.h"
 
 namespace lumex::backend {
 
 // One key with its modifiers. `key` is a key name as the X keyboard knows it: a lower-case
-// letter, or a name such as "F11" or "Left".
+// letter or a digit, or a name such as "F11", "Left", "comma" or "Page_Up".
 struct KeyChord {
   std::string key;
   bool ctrl = false;
@@ -23,15 +25,16 @@ struct KeyChord {
 };
 
 // The accelerator a menu item gets on Linux, or nothing. Command becomes Ctrl where Linux agrees
-// (quit, close, the editing actions); Option becomes Alt and Control becomes Super. Hiding the
-// application and minimising have no accelerator (Linux has no convention for hiding an
-// application, the window manager owns minimising, and pages use Ctrl+H and Ctrl+M); full screen
-// is F11.
-std::optional<KeyChord> accelerator(const MenuItem& item);
+// (quit, close, the editing actions); Control becomes Ctrl as well (a page item written "Ctrl+O"
+// is Ctrl+O), Option becomes Alt. Of the predefined items, hiding the application and minimising
+// have no accelerator (Linux has no convention for hiding an application, the window manager owns
+// minimising, and pages use Ctrl+H and Ctrl+M); full screen is F11.
+std::optional<KeyChord> accelerator(const MenuNode& item);
 
-// The action of the menu item whose accelerator is `pressed`, if any. The window acts on it
-// itself, so accelerators also work while the menu bar is hidden (in full screen).
-std::optional<StandardAction> menu_action(const MenuModel& model, const KeyChord& pressed);
+// The enabled item of `menu` (searched through its enabled submenus) whose accelerator is
+// `pressed`, or null. The window activates it itself, from the menu it currently shows, so
+// accelerators also work while the menu bar is hidden (in full screen).
+std::shared_ptr<MenuNode> accelerated_item(const MenuNode& menu, const KeyChord& pressed);
 
 enum class NavigationAction { Back, Forward, Reload };
 

@@ -9,7 +9,7 @@ namespace {
 using Kind = MenuItem::Kind;
 using A = StandardAction;
 
-constexpr Shortcut cmd(char key) { return Shortcut{key, true, false, false, false}; }
+Shortcut cmd(std::string key) { return Shortcut{std::move(key), true, false, false, false}; }
 
 MenuItem item(std::string text, std::optional<Shortcut> shortcut, StandardAction action) {
   return MenuItem{Kind::Standard, std::move(text), shortcut, action};
@@ -24,7 +24,7 @@ std::string trimmed(std::string text) {
   return text.substr(first, last - first + 1);
 }
 
-MenuItem close_window() { return item("C&lose Window", cmd('w'), A::CloseWindow); }
+MenuItem close_window() { return item("C&lose Window", cmd("w"), A::CloseWindow); }
 
 }  // namespace
 
@@ -43,31 +43,31 @@ MenuModel default_menu(std::string_view package_name, std::string_view version,
                   separator(),
                   MenuItem{Kind::Services, "Services", std::nullopt, A::Services},
                   separator(),
-                  item(trimmed("Hide " + name), cmd('h'), A::Hide),
-                  item("Hide Others", Shortcut{'h', true, false, true, false}, A::HideOthers),
+                  item(trimmed("Hide " + name), cmd("h"), A::Hide),
+                  item("Hide Others", Shortcut{"h", true, false, true, false}, A::HideOthers),
                   separator(),
-                  item(trimmed("Quit " + name), cmd('q'), A::Quit),
+                  item(trimmed("Quit " + name), cmd("q"), A::Quit),
               }},
       Submenu{"file", "File", {close_window()}},
       Submenu{"edit",
               "Edit",
               {
-                  item("Undo", cmd('z'), A::Undo),
-                  item("Redo", Shortcut{'z', true, true, false, false}, A::Redo),
+                  item("Undo", cmd("z"), A::Undo),
+                  item("Redo", Shortcut{"z", true, true, false, false}, A::Redo),
                   separator(),
-                  item("Cu&t", cmd('x'), A::Cut),
-                  item("&Copy", cmd('c'), A::Copy),
-                  item("&Paste", cmd('v'), A::Paste),
-                  item("Select &All", cmd('a'), A::SelectAll),
+                  item("Cu&t", cmd("x"), A::Cut),
+                  item("&Copy", cmd("c"), A::Copy),
+                  item("&Paste", cmd("v"), A::Paste),
+                  item("Select &All", cmd("a"), A::SelectAll),
               }},
       Submenu{"view",
               "View",
-              {item("Toggle Full Screen", Shortcut{'f', true, false, false, true},
+              {item("Toggle Full Screen", Shortcut{"f", true, false, false, true},
                     A::ToggleFullScreen)}},
       Submenu{"window",
               "Window",
               {
-                  item("&Minimize", cmd('m'), A::Minimize),
+                  item("&Minimize", cmd("m"), A::Minimize),
                   item("Zoom", std::nullopt, A::Zoom),
                   separator(),
                   close_window(),
@@ -77,10 +77,30 @@ MenuModel default_menu(std::string_view package_name, std::string_view version,
   return model;
 }
 
-std::string display_text(std::string_view stored) {
-  std::string text(stored);
-  if (const auto marker = text.find('&'); marker != std::string::npos) text.erase(marker, 1);
-  return text;
+std::shared_ptr<MenuNode> menu_tree(const MenuModel& model,
+                                    const std::function<std::string()>& make_id) {
+  auto root = std::make_shared<MenuNode>();
+  root->kind = MenuKind::Menu;
+  root->id = make_id();
+  for (const Submenu& submenu : model.submenus) {
+    auto sub = std::make_shared<MenuNode>();
+    sub->kind = MenuKind::Submenu;
+    sub->id = make_id();
+    sub->text = submenu.title;
+    for (const MenuItem& item : submenu.items) {
+      auto node = std::make_shared<MenuNode>();
+      node->kind = MenuKind::Predefined;
+      node->id = make_id();
+      node->text = item.text;
+      node->accelerator = item.shortcut;
+      node->action = item.kind == Kind::Separator  ? StandardAction::Separator
+                     : item.kind == Kind::Services ? StandardAction::Services
+                                                   : item.action;
+      sub->items.push_back(std::move(node));
+    }
+    root->items.push_back(std::move(sub));
+  }
+  return root;
 }
 
 }  // namespace lumex::backend

@@ -2,41 +2,16 @@
 // The default menu bar as platform-neutral data: six submenus of items, each item a stored text
 // (with an optional "&" marker), a shortcut and a standard action. Back-ends render it.
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "backend/menu_tree.h"
+
 namespace lumex::backend {
-
-enum class StandardAction {
-  About,
-  Services,
-  Hide,
-  HideOthers,
-  Quit,
-  CloseWindow,
-  Undo,
-  Redo,
-  Cut,
-  Copy,
-  Paste,
-  SelectAll,
-  ToggleFullScreen,
-  Minimize,
-  Zoom,
-};
-
-// A shortcut as written on the system the model describes: Command, Option, Control and Shift
-// modifiers plus one key (lower case letter).
-struct Shortcut {
-  char key = 0;
-  bool command = false;
-  bool shift = false;
-  bool option = false;
-  bool control = false;
-  friend bool operator==(const Shortcut&, const Shortcut&) = default;
-};
 
 struct MenuItem {
   enum class Kind { Standard, Separator, Services };
@@ -71,7 +46,9 @@ struct MenuModel {
 MenuModel default_menu(std::string_view package_name, std::string_view version,
                        std::string_view app_name, std::optional<std::string> copyright);
 
-// The text to display: the stored text without its "&" marker.
-std::string display_text(std::string_view stored);
+// The default menu as a tree of predefined items (and a Services item), each with a fresh id
+// from `make_id`: the form the back-end renders and the page can hold.
+std::shared_ptr<MenuNode> menu_tree(const MenuModel& model,
+                                    const std::function<std::string()>& make_id);
 
 }  // namespace lumex::backend

@@ -50,6 +50,50 @@ std::string webview_not_found(std::string_view label) {
   return concat({"webview not found: ", label});
 }
 
+std::string resource_not_found(std::uint64_t rid) {
+  return concat({"resource not found: ", std::to_string(rid)});
+}
+std::string wrong_resource_kind(std::uint64_t rid, std::string_view found,
+                                std::string_view wanted) {
+  return concat({"resource ", std::to_string(rid), " is a ", found, ", not a ", wanted});
+}
+
+std::string image_decoding_unsupported(std::string_view command) {
+  return concat(
+      {"image ", command, " is supported only when the build includes PNG or ICO image decoding"});
+}
+std::string image_size_out_of_range(std::uint64_t width, std::uint64_t height, std::uint32_t max) {
+  return concat({"image size ", std::to_string(width), "x", std::to_string(height),
+                 " is out of range: each side must be 1 to ", std::to_string(max)});
+}
+std::string image_length_mismatch(std::size_t length, std::uint64_t width, std::uint64_t height) {
+  return concat({"rgba holds ", std::to_string(length), " bytes, but a ", std::to_string(width),
+                 "x", std::to_string(height), " image needs ", std::to_string(width * height * 4)});
+}
+
+std::string invalid_accelerator(std::string_view text) {
+  return concat({"invalid accelerator: \"", text, "\""});
+}
+std::string unknown_menu_kind(std::string_view kind) {
+  return concat({"unknown menu kind: ", kind});
+}
+std::string unknown_predefined_item(std::string_view item) {
+  return concat({"unknown predefined menu item: ", item});
+}
+std::string menu_not_container(std::string_view kind) {
+  return concat({"a ", kind, " holds no items"});
+}
+std::string menu_position_out_of_range(std::size_t position, std::size_t count) {
+  return concat({"position ", std::to_string(position), " is out of range: the menu has ",
+                 std::to_string(count), " items"});
+}
+std::string menu_kind_lacks(std::string_view kind, std::string_view property) {
+  return concat({"a ", kind, " has no ", property});
+}
+std::string menu_kind_mismatch(std::uint64_t rid, std::string_view actual, std::string_view named) {
+  return concat({"resource ", std::to_string(rid), " is a ", actual, ", not a ", named});
+}
+
 std::string internal_failure(std::string_view what) { return concat({"internal error: ", what}); }
 
 std::string invalid_message_field(std::string_view field) {

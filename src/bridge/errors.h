@@ -54,6 +54,33 @@ std::string channel_not_delivered(std::string_view webview);
 // path|resolve_directory with a base directory this system does not have.
 std::string base_directory_unavailable(std::uint64_t directory);
 
+// Resources (images, menus, menu items) named by the page.
+std::string resource_not_found(std::uint64_t rid);
+// A resource of another kind than the command needs ("menu 12 is not an image").
+std::string wrong_resource_kind(std::uint64_t rid, std::string_view found, std::string_view wanted);
+
+// Images.
+std::string image_decoding_unsupported(std::string_view command);
+// A width or height of zero or over the largest side.
+std::string image_size_out_of_range(std::uint64_t width, std::uint64_t height, std::uint32_t max);
+std::string image_length_mismatch(std::size_t length, std::uint64_t width, std::uint64_t height);
+
+// Menus.
+std::string invalid_accelerator(std::string_view text);
+std::string unknown_menu_kind(std::string_view kind);
+std::string unknown_predefined_item(std::string_view item);
+std::string menu_not_container(std::string_view kind);
+std::string menu_position_out_of_range(std::size_t position, std::size_t count);
+// "a Menu has no text": the item kind lacks the property a command reads or changes.
+std::string menu_kind_lacks(std::string_view kind, std::string_view property);
+// The `kind` a command names differs from the kind of the item behind `rid`.
+std::string menu_kind_mismatch(std::uint64_t rid, std::string_view actual, std::string_view named);
+inline constexpr std::string_view kMenuInMenu = "a menu cannot be an item of another menu";
+inline constexpr std::string_view kMenuContainsItself = "a menu cannot contain itself";
+inline constexpr std::string_view kMenuItemNotInMenu = "the item is not in this menu";
+inline constexpr std::string_view kMenuItemOptions =
+    "a menu item is a [rid, kind] reference or an item options object";
+
 // A handler released its call without answering; the call is rejected with this text so the page
 // never waits forever.
 inline constexpr std::string_view kForgottenAnswer =

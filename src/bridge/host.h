@@ -19,6 +19,7 @@ class AccessState;
 namespace lumex::bridge {
 
 class EventHub;
+class ResourceStore;
 
 class Host {
  public:
@@ -28,6 +29,9 @@ class Host {
   virtual EventHub& events() = 0;
   virtual std::shared_ptr<WindowPort> window(std::string_view label) = 0;
   virtual std::vector<std::shared_ptr<WebviewPort>> webviews() = 0;
+  virtual ResourceStore& resources() = 0;
+  // A new tree of the default menu, with fresh item ids.
+  virtual std::shared_ptr<MenuNode> default_menu() = 0;
   // Runs a task on the shell's pool; the task answers its call through its Answer.
   virtual void run_task(std::function<void()> task) = 0;
   // Runs on the main (event-loop) thread; callable from any thread.

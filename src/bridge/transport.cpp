@@ -1,5 +1,7 @@
 #include "bridge/transport.h"
 
+#include <glib.h>
+
 #include <charconv>
 #include <limits>
 #include <memory>
@@ -350,8 +352,13 @@ std::string message_reply(const Reply& reply) {
     out += 'j';
     out += to_json_text(*json);
   } else {
-    out += 'a';
-    append_byte_array(out, std::get<Bytes>(reply.value));
+    // Base64: a third more than the bytes, where a list of numbers is about four times as much,
+    // and the bridge world decodes it with the engine's own atob.
+    const Bytes& bytes = std::get<Bytes>(reply.value);
+    std::unique_ptr<gchar, decltype(&g_free)> encoded(g_base64_encode(bytes.data(), bytes.size()),
+                                                      &g_free);
+    out += '6';
+    out += encoded.get();
   }
   return out;
 }

@@ -85,8 +85,8 @@ SchemeResponse dropped_response();
 Result<PageCall> call_from_message(std::string_view message, std::string_view page_url,
                                    std::string_view expected_key);
 // For a call that came as a message with a reply channel: the text handed back to the bridge
-// world, "1" for a result or "0" for an error, then "j" and the JSON text of the value, or "a"
-// and a JSON array of byte numbers for raw bytes.
+// world, "1" for a result or "0" for an error, then "j" and the JSON text of the value, or "6"
+// and raw bytes in base64.
 std::string message_reply(const Reply& reply);
 // For a call whose answer is delivered by evaluating a script in the page: calls the bridge
 // object's runCallback with the result or the error callback and the value.

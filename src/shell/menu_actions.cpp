@@ -56,6 +56,9 @@ void Runtime::menu_action(std::string_view label, StandardAction action) {
       return edit(EditCommand::SelectAll);
     case StandardAction::Services:
     case StandardAction::HideOthers:
+    case StandardAction::ShowAll:
+    case StandardAction::BringAllToFront:
+    case StandardAction::Separator:
       return;  // no counterpart on the back-ends that leave them out of their menus
   }
 }

@@ -10,6 +10,7 @@
 #include "bridge/families/channel_data_family.h"
 #include "bridge/families/event_family.h"
 #include "bridge/invoke_key.h"
+#include "bridge/menu/menu_tree.h"
 #include "bridge/page_scripts.h"
 #include "bridge/ports.h"
 
@@ -131,6 +132,7 @@ std::vector<std::string> Runtime::page_scripts(std::string_view window,
 void Runtime::page_committed(const bridge::WebviewPort& webview) {
   events_.page_committed(webview);
   bridge::ChannelDataStore::instance().page_committed(&webview);
+  resources_.clear(webview.label());
 }
 
 void Runtime::webview_created(std::shared_ptr<bridge::WebviewPort> webview,
@@ -140,14 +142,24 @@ void Runtime::webview_created(std::shared_ptr<bridge::WebviewPort> webview,
   webviews_.push_back(std::move(webview));
 }
 
+std::shared_ptr<bridge::MenuNode> Runtime::default_menu() {
+  return backend::menu_tree(menu_, bridge::next_menu_item_id);
+}
+
 void Runtime::window_destroyed(std::string_view label) {
+  std::vector<std::string> gone;
   bool last = false;
   {
     std::lock_guard lock(views_lock_);
     std::erase_if(windows_, [&](const auto& window) { return window->label() == label; });
-    std::erase_if(webviews_, [&](const auto& webview) { return webview->window_label() == label; });
+    std::erase_if(webviews_, [&](const auto& webview) {
+      if (webview->window_label() != label) return false;
+      gone.push_back(webview->label());
+      return true;
+    });
     last = windows_.empty();
   }
+  for (const auto& webview : gone) resources_.clear(webview);
   if (last) backend_->quit();
 }
 

@@ -15,6 +15,7 @@
 #include "bridge/dispatcher.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/host.h"
+#include "bridge/resources.h"
 #include "config/app_context.h"
 #include "shell/builder.h"
 #include "shell/task_pool.h"
@@ -51,6 +52,8 @@ class Runtime final : public bridge::Host,
   bridge::EventHub& events() override { return events_; }
   std::shared_ptr<bridge::WindowPort> window(std::string_view label) override;
   std::vector<std::shared_ptr<bridge::WebviewPort>> webviews() override;
+  bridge::ResourceStore& resources() override { return resources_; }
+  std::shared_ptr<bridge::MenuNode> default_menu() override;
   void run_task(std::function<void()> task) override;
   void run_on_main(std::function<void()> fn) override;
 
@@ -93,6 +96,7 @@ class Runtime final : public bridge::Host,
   AppContext context_;
   access::AccessState access_;
   bridge::EventHub events_;
+  bridge::ResourceStore resources_;
   MenuModel menu_;
   SetupFn setup_;
   bridge::Dispatcher dispatcher_;

@@ -57,7 +57,7 @@ class GlobalApi(unittest.TestCase):
             "unregister": {"error": "Command remove_listener not found"},
             "checkPermissions": refused("plugin:app|check_permissions"),
             "requestPermissions": refused("plugin:app|request_permissions"),
-            "resourceClose": not_found("resources"),
+            "resourceClose": {"error": "resource not found: 7"},
             "serializeKey": ok("__LUMEX_TO_IPC_KEY__"),
         })
 
@@ -79,13 +79,17 @@ class GlobalApi(unittest.TestCase):
         })
 
     def test_image_and_menu_reach_their_families(self):
-        # Neither family exists in this program yet: every function gets as far as the family.
+        # Every function gets to its family's command: none is refused or left without a
+        # command. (What each command does is proven in test_menus.)
         for namespace, family in (("image", "image"), ("menu", "menu")):
             got = self.value(namespace)
             for name, result in got.items():
                 with self.subTest(namespace=namespace, function=name):
-                    expected = not_found("resources") if name == "close" else not_found(family)
-                    self.assertEqual(result, expected)
+                    self.assertNotEqual(result, not_found("resources" if name == "close" else family))
+                    error = result.get("error", "") if isinstance(result, dict) else ""
+                    self.assertFalse(error.startswith("Command ") and error.endswith(" not found"),
+                                     result)
+                    self.assertNotIn("not allowed", error)
         self.assertEqual(len(self.value("menu")), 28)
 
     def test_path(self):

@@ -1,12 +1,16 @@
 #pragma once
-// Renders the menu model as a GtkMenuBar. Items with no Linux counterpart (Services, Hide Others)
-// stay in the model and are left out here. The accelerators are the Linux ones (shell/keys.h); the
-// window hands them a key only after the page has declined it.
+// Renders menu trees as GTK menus: a window's menu bar and context menus. An activated item goes
+// back to the tree (activate), which sends its id to the page; a predefined item does its
+// standard action through `perform`. Items with no Linux counterpart (Services, Hide Others, Show
+// All, Bring All to Front) stay in the tree and are left out here. The accelerators shown are the
+// Linux ones (backend/keys.h); the window hands them a key only after the page has declined it.
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "backend/keys.h"
-#include "backend/menu_model.h"
+#include "backend/menu_tree.h"
 
 namespace lumex::backend::gtk {
 
@@ -15,7 +19,11 @@ using PerformAction = void (*)(gpointer target, StandardAction action);
 // The GDK modifiers of a key chord.
 GdkModifierType modifiers_of(const KeyChord& chord);
 
-GtkWidget* build_menu_bar(const MenuModel& model, GtkAccelGroup* accelerators,
+// A menu bar for a Menu: its submenus become titles, its other items sit in the bar itself.
+GtkWidget* build_menu_bar(const std::shared_ptr<MenuNode>& menu, GtkAccelGroup* accelerators,
                           PerformAction perform, gpointer target);
+// A context menu for a Menu or Submenu.
+GtkWidget* build_menu(const std::shared_ptr<MenuNode>& menu, GtkAccelGroup* accelerators,
+                      PerformAction perform, gpointer target);
 
 }  // namespace lumex::backend::gtk

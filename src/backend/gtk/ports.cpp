@@ -126,6 +126,15 @@ bool GtkWindowPort::is_enabled() const {
   return window_ != nullptr && gtk_widget_get_sensitive(GTK_WIDGET(window_));
 }
 
+void GtkWindowPort::set_menu(std::shared_ptr<MenuNode> menu) {
+  menu_ = std::move(menu);
+  if (window_ != nullptr && render_menu_ && menu_) render_menu_(menu_);
+}
+
+void GtkWindowPort::popup_menu(std::shared_ptr<MenuNode> menu, std::optional<PhysicalPosition> at) {
+  if (window_ != nullptr && popup_menu_ && menu) popup_menu_(menu, at);
+}
+
 void GtkWindowPort::toggle_maximize() {
   if (window_ == nullptr) return;
   if (gtk_window_is_maximized(window_)) {

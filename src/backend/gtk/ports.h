@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,7 +24,12 @@ class GtkWindowPort final : public WindowPort {
   // `content` is the widget whose area is the window's inner (content) area.
   GtkWindowPort(std::string label, GtkWindow* window, GtkWidget* content, Flags flags);
 
-  void detach() { window_ = nullptr; }
+  void detach() {
+    window_ = nullptr;
+    render_menu_ = nullptr;
+    popup_menu_ = nullptr;
+    menu_.reset();
+  }
   GtkWindow* native() const { return window_; }
 
   std::string label() const override { return label_; }
@@ -56,8 +62,25 @@ class GtkWindowPort final : public WindowPort {
   std::optional<Monitor> monitor_from_point(double x, double y) const override;
   PhysicalPosition cursor_position() const override;
 
+  // Menus are drawn by the window that owns the widgets: the port keeps the tree it shows and
+  // hands rendering to these, which the window installs.
+  using RenderMenu = std::function<void(const std::shared_ptr<MenuNode>&)>;
+  using PopupMenu =
+      std::function<void(const std::shared_ptr<MenuNode>&, std::optional<PhysicalPosition>)>;
+  void set_menu_renderers(RenderMenu render, PopupMenu popup) {
+    render_menu_ = std::move(render);
+    popup_menu_ = std::move(popup);
+  }
+  std::shared_ptr<MenuNode> menu() const override { return menu_; }
+  void set_menu(std::shared_ptr<MenuNode> menu) override;
+  void popup_menu(std::shared_ptr<MenuNode> menu, std::optional<PhysicalPosition> at) override;
+
  private:
   GdkWindowState state() const;
+
+  std::shared_ptr<MenuNode> menu_;
+  RenderMenu render_menu_;
+  PopupMenu popup_menu_;
 
   const std::string label_;
   GtkWindow* window_;

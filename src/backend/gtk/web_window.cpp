@@ -27,7 +27,9 @@ struct WebWindow {
   std::string label;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
+  GtkBox* box = nullptr;
   GtkWidget* menu_bar = nullptr;
+  GtkAccelGroup* accelerators = nullptr;  // the menu bar's, held by the window
   GtkWidget* notice = nullptr;  // an info bar under the menu bar, hidden until a notice comes
   GtkWidget* notice_text = nullptr;
   std::shared_ptr<GtkWindowPort> window_port;
@@ -66,6 +68,53 @@ void navigate(WebWindow* self, NavigationAction action) {
 void perform(gpointer target, StandardAction action) {
   auto* self = static_cast<WebWindow*>(target);
   self->host->menu_action(self->label, action);
+}
+
+// Replaces the menu bar (and its accelerators) with a rendering of `menu`.
+void render_menu_bar(WebWindow* self, const std::shared_ptr<MenuNode>& menu) {
+  if (self->menu_bar != nullptr) gtk_widget_destroy(self->menu_bar);
+  if (self->accelerators != nullptr) {
+    gtk_window_remove_accel_group(self->window, self->accelerators);
+  }
+  self->accelerators = gtk_accel_group_new();
+  gtk_window_add_accel_group(self->window, self->accelerators);
+  g_object_unref(self->accelerators);  // the window holds it
+  self->menu_bar = build_menu_bar(menu, self->accelerators, perform, self);
+  gtk_box_pack_start(self->box, self->menu_bar, FALSE, FALSE, 0);
+  gtk_box_reorder_child(self->box, self->menu_bar, 0);
+  gtk_widget_show_all(self->menu_bar);
+  // Full screen keeps the bar hidden, whichever menu it shows.
+  if (self->window_port->is_fullscreen()) gtk_widget_hide(self->menu_bar);
+}
+
+// A context menu lives until it is closed; it is destroyed once the chosen item has run.
+gboolean destroy_menu(gpointer menu) {
+  gtk_widget_destroy(GTK_WIDGET(menu));
+  return G_SOURCE_REMOVE;
+}
+void on_menu_closed(GtkMenuShell* menu, gpointer) { g_idle_add(destroy_menu, menu); }
+
+void show_popup(WebWindow* self, const std::shared_ptr<MenuNode>& tree,
+                std::optional<PhysicalPosition> at) {
+  GtkWidget* menu = build_menu(tree, self->accelerators, perform, self);
+  GtkWidget* view = GTK_WIDGET(self->view);
+  gtk_menu_attach_to_widget(GTK_MENU(menu), view, nullptr);
+  g_signal_connect(menu, "deactivate", G_CALLBACK(on_menu_closed), nullptr);
+  gtk_widget_show_all(menu);
+  GtkWidget* top = GTK_WIDGET(self->window);
+  GdkWindow* surface = gtk_widget_get_window(top);
+  if (at && surface != nullptr) {
+    // `at` is in physical pixels of the web view; GDK places menus in logical pixels of the
+    // window.
+    const int scale = gtk_widget_get_scale_factor(view);
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(view, top, 0, 0, &x, &y);
+    const GdkRectangle rect{x + at->x / scale, y + at->y / scale, 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(menu), surface, &rect, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, nullptr);
+  } else {
+    gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+  }
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -124,6 +173,42 @@ KeyChord chord_of(const GdkEventKey* event) {
                   (mods & (GDK_SUPER_MASK | GDK_MOD4_MASK)) != 0};
 }
 
+// The item of the shown menu whose accelerator the key is. A key whose character Shift changed
+// also matches as that character without Shift ("Ctrl+?" for Ctrl+Shift+/) and as its unshifted
+// key with Shift ("Ctrl+Shift+/").
+std::shared_ptr<MenuNode> accelerated(WebWindow* self, const GdkEventKey* event,
+                                      const KeyChord& chord) {
+  const auto menu = self->window_port->menu();
+  if (!menu) return nullptr;
+  if (auto item = accelerated_item(*menu, chord)) return item;
+  if (!chord.shift) return nullptr;
+  guint base = 0;
+  if (!gdk_keymap_translate_keyboard_state(
+          gdk_keymap_get_for_display(gdk_window_get_display(event->window)),
+          event->hardware_keycode, static_cast<GdkModifierType>(0), event->group, &base, nullptr,
+          nullptr, nullptr)) {
+    return nullptr;
+  }
+  const char* base_name = gdk_keyval_name(base);
+  if (base_name == nullptr || base_name == chord.key) return nullptr;
+  KeyChord typed = chord;
+  typed.shift = false;
+  if (auto item = accelerated_item(*menu, typed)) return item;
+  KeyChord unshifted = chord;
+  unshifted.key = base_name;
+  return accelerated_item(*menu, unshifted);
+}
+
+// An item chosen by its accelerator does what a click on it does; a check item's mark follows.
+void activate_item(WebWindow* self, const std::shared_ptr<MenuNode>& item) {
+  if (item->kind == MenuKind::Predefined) {
+    perform(self, item->action);
+    return;
+  }
+  activate(*item);
+  if (item->kind == MenuKind::Check) self->window_port->set_menu(self->window_port->menu());
+}
+
 // Keys go to the page first. GTK's own order runs the menu's accelerators before the focused
 // widget; here the web view gets the key first. It sends the key to the page and claims it; a
 // key the page leaves alone comes back through the event loop, this time declined by the view,
@@ -136,8 +221,8 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   if (gtk_window_get_focus(window) != GTK_WIDGET(self->view)) return FALSE;
   if (gtk_window_propagate_key_event(window, event)) return TRUE;
   const KeyChord chord = chord_of(event);
-  if (auto action = menu_action(self->host->menu(), chord)) {
-    perform(self, *action);
+  if (auto item = accelerated(self, event, chord)) {
+    activate_item(self, item);
     return TRUE;
   }
   if (auto action = navigation_key(chord)) {
@@ -439,12 +524,7 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
   gtk_window_set_skip_taskbar_hint(self->window, settings.skip_taskbar);
   set_icon(self->window, std::string(host.identifier()), host.window_icon());
 
-  GtkAccelGroup* accelerators = gtk_accel_group_new();
-  gtk_window_add_accel_group(self->window, accelerators);
-  GtkWidget* menu_bar = build_menu_bar(host.menu(), accelerators, perform, self);
-  self->menu_bar = menu_bar;
   self->mark_uri = png_data_uri(host.window_icon());
-  g_object_unref(accelerators);  // the window holds it
 
   auto manager = adopt(webkit_user_content_manager_new());
   const std::string world(kBridgeWorldName);
@@ -479,7 +559,7 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
   connect_script_messages(host, manager.get(), self->webview_port);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
+  self->box = GTK_BOX(box);
   self->notice = gtk_info_bar_new();
   self->notice_text = gtk_label_new("");
   gtk_label_set_selectable(GTK_LABEL(self->notice_text), TRUE);
@@ -493,11 +573,16 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
   gtk_box_pack_start(GTK_BOX(box), self->notice, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
+  self->window_port->set_menu_renderers(
+      [self](const std::shared_ptr<MenuNode>& menu) { render_menu_bar(self, menu); },
+      [self](const std::shared_ptr<MenuNode>& menu, std::optional<PhysicalPosition> at) {
+        show_popup(self, menu, at);
+      });
+  self->window_port->set_menu(host.default_menu());
 
   // The menu bar comes on top of the content area.
   int menu_height = 0;
-  gtk_widget_show_all(menu_bar);
-  gtk_widget_get_preferred_height(menu_bar, nullptr, &menu_height);
+  gtk_widget_get_preferred_height(self->menu_bar, nullptr, &menu_height);
   gtk_window_set_default_size(self->window, spec.content_size.width,
                               spec.content_size.height + menu_height);
   if (settings.center) gtk_window_set_position(self->window, GTK_WIN_POS_CENTER);

@@ -23,10 +23,12 @@ TargetFilter window_targets(std::string window_label) {
 }
 
 bool request_close(EventHub& hub, std::string_view window_label) {
+  // Every listener of the window and every Any listener hears the request; only a listener that
+  // targets this window as a Window or WebviewWindow keeps it open, so the page can decide.
   const TargetFilter targets = window_targets(std::string(window_label));
-  if (!hub.has_page_listener(window_event::kCloseRequested, targets)) return true;
+  const bool page_decides = hub.has_page_listener(window_event::kCloseRequested, targets);
   (void)hub.emit_filter(window_event::kCloseRequested, Json(), targets);
-  return false;
+  return !page_decides;
 }
 
 WindowEvents::WindowEvents(EventHub& hub, std::string window_label, std::string webview_label)

@@ -29,12 +29,17 @@
     return bytes;
   }
 
-  // The native side answers "1" (result) or "0" (error), then "j" and JSON text or "a" and a JSON
-  // array of byte numbers; a dropped call gets no answer.
+  // The native side answers "1" (result) or "0" (error), then "j" and JSON text or "6" and raw
+  // bytes in base64, handed on as one character per byte; a dropped call gets no answer.
   function sendMessage(callback, error, call) {
     handler.postMessage(invokeKey + location.href + '\n' + call).then((reply) => {
       if (typeof reply !== 'string' || reply.length < 2) return;
-      answer(reply[0] === '1' ? callback : error, reply[1], reply.slice(2));
+      const id = reply[0] === '1' ? callback : error;
+      if (reply[1] === '6') {
+        answer(id, 'b', atob(reply.slice(2)));
+      } else {
+        answer(id, reply[1], reply.slice(2));
+      }
     }, (failure) => answer(error, 't', String(failure)));
   }
 

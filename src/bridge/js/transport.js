@@ -6,7 +6,7 @@
 // Call texts: "m<callback>,<error>\n<JSON of the call>" for the message channel, and
 // "s<callback>,<error>\n<JSON of cmd, headers, raw>\n<body>" for the bridge scheme (raw bytes as
 // one character per byte). Answer texts: "<callback id>:<kind><data>", kind "j" JSON text, "t"
-// plain text, "b" one character per byte, "a" JSON array of byte numbers.
+// plain text, "b" bytes as one character per byte.
 (function () {
   'use strict';
   const internals = window[__LUMEX_NAME_BRIDGE_GLOBAL__];
@@ -97,8 +97,7 @@
     const id = Number(text.slice(0, colon));
     const kind = text[colon + 1];
     const data = text.slice(colon + 2);
-    const value = kind === 'j' ? parse(data) : kind === 't' ? data
-      : kind === 'b' ? fromLatin1(data, 0).buffer : new Uint8Array(parse(data)).buffer;
+    const value = kind === 'j' ? parse(data) : kind === 't' ? data : fromLatin1(data, 0).buffer;
     internals.runCallback(id, value);
   });
 

@@ -1,6 +1,7 @@
 #include "backend/menu_model.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct Row {
   A action;
 };
 
-Shortcut cmd(char key) { return Shortcut{key, true, false, false, false}; }
+Shortcut cmd(std::string key) { return Shortcut{std::move(key), true, false, false, false}; }
 
 TEST(DefaultMenu, HasTheSixSubmenusWithTheirItemsInOrder) {
   const MenuModel model = default_menu("PAVIN", "0.1.0", "lumex", std::nullopt);
@@ -29,25 +30,25 @@ TEST(DefaultMenu, HasTheSixSubmenusWithTheirItemsInOrder) {
       {"PAVIN", Kind::Separator, "", std::nullopt, A::About},
       {"PAVIN", Kind::Services, "Services", std::nullopt, A::Services},
       {"PAVIN", Kind::Separator, "", std::nullopt, A::About},
-      {"PAVIN", Kind::Standard, "Hide lumex", cmd('h'), A::Hide},
-      {"PAVIN", Kind::Standard, "Hide Others", Shortcut{'h', true, false, true, false},
+      {"PAVIN", Kind::Standard, "Hide lumex", cmd("h"), A::Hide},
+      {"PAVIN", Kind::Standard, "Hide Others", Shortcut{"h", true, false, true, false},
        A::HideOthers},
       {"PAVIN", Kind::Separator, "", std::nullopt, A::About},
-      {"PAVIN", Kind::Standard, "Quit lumex", cmd('q'), A::Quit},
-      {"File", Kind::Standard, "C&lose Window", cmd('w'), A::CloseWindow},
-      {"Edit", Kind::Standard, "Undo", cmd('z'), A::Undo},
-      {"Edit", Kind::Standard, "Redo", Shortcut{'z', true, true, false, false}, A::Redo},
+      {"PAVIN", Kind::Standard, "Quit lumex", cmd("q"), A::Quit},
+      {"File", Kind::Standard, "C&lose Window", cmd("w"), A::CloseWindow},
+      {"Edit", Kind::Standard, "Undo", cmd("z"), A::Undo},
+      {"Edit", Kind::Standard, "Redo", Shortcut{"z", true, true, false, false}, A::Redo},
       {"Edit", Kind::Separator, "", std::nullopt, A::About},
-      {"Edit", Kind::Standard, "Cu&t", cmd('x'), A::Cut},
-      {"Edit", Kind::Standard, "&Copy", cmd('c'), A::Copy},
-      {"Edit", Kind::Standard, "&Paste", cmd('v'), A::Paste},
-      {"Edit", Kind::Standard, "Select &All", cmd('a'), A::SelectAll},
-      {"View", Kind::Standard, "Toggle Full Screen", Shortcut{'f', true, false, false, true},
+      {"Edit", Kind::Standard, "Cu&t", cmd("x"), A::Cut},
+      {"Edit", Kind::Standard, "&Copy", cmd("c"), A::Copy},
+      {"Edit", Kind::Standard, "&Paste", cmd("v"), A::Paste},
+      {"Edit", Kind::Standard, "Select &All", cmd("a"), A::SelectAll},
+      {"View", Kind::Standard, "Toggle Full Screen", Shortcut{"f", true, false, false, true},
        A::ToggleFullScreen},
-      {"Window", Kind::Standard, "&Minimize", cmd('m'), A::Minimize},
+      {"Window", Kind::Standard, "&Minimize", cmd("m"), A::Minimize},
       {"Window", Kind::Standard, "Zoom", std::nullopt, A::Zoom},
       {"Window", Kind::Separator, "", std::nullopt, A::About},
-      {"Window", Kind::Standard, "C&lose Window", cmd('w'), A::CloseWindow},
+      {"Window", Kind::Standard, "C&lose Window", cmd("w"), A::CloseWindow},
   };
 
   std::vector<std::string> titles;
@@ -96,6 +97,34 @@ TEST(DisplayText, DropsTheMarkerOnly) {
       {"A&", "A"},
   };
   for (const auto& [stored, shown] : cases) EXPECT_EQ(display_text(stored), shown) << stored;
+}
+
+TEST(MenuModel, TreeHoldsEveryItemAsAPredefinedItem) {
+  const MenuModel model = default_menu("PAVIN", "0.1.0", "PAVIN", std::nullopt);
+  int next = 0;
+  const auto tree = menu_tree(model, [&] { return "id" + std::to_string(next++); });
+  ASSERT_EQ(tree->kind, MenuKind::Menu);
+  ASSERT_EQ(tree->items.size(), model.submenus.size());
+  std::set<std::string> ids{tree->id};
+  for (std::size_t s = 0; s < model.submenus.size(); ++s) {
+    const auto& submenu = *tree->items[s];
+    EXPECT_EQ(submenu.kind, MenuKind::Submenu);
+    EXPECT_EQ(submenu.text, model.submenus[s].title);
+    ids.insert(submenu.id);
+    ASSERT_EQ(submenu.items.size(), model.submenus[s].items.size());
+    for (std::size_t i = 0; i < submenu.items.size(); ++i) {
+      const auto& node = *submenu.items[i];
+      const MenuItem& item = model.submenus[s].items[i];
+      EXPECT_EQ(node.kind, MenuKind::Predefined);
+      EXPECT_EQ(node.text, item.text);
+      EXPECT_EQ(node.accelerator, item.shortcut);
+      const auto action =
+          item.kind == MenuItem::Kind::Separator ? StandardAction::Separator : item.action;
+      EXPECT_EQ(node.action, action) << item.text;
+      ids.insert(node.id);
+    }
+  }
+  EXPECT_EQ(ids.size(), static_cast<std::size_t>(next));  // every id distinct
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "bridge/answer.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/host.h"
+#include "bridge/menu/menu_tree.h"
 #include "bridge/ports.h"
+#include "bridge/resources.h"
 #include "config/app_context.h"
 #include "config/context_creation.h"
 
@@ -57,9 +59,20 @@ class FakeWindow : public WindowPort {
     return monitor();
   }
   PhysicalPosition cursor_position() const override { return {5, 6}; }
+  std::shared_ptr<MenuNode> menu() const override { return shown; }
+  void set_menu(std::shared_ptr<MenuNode> menu) override {
+    shown = std::move(menu);
+    ++menu_renders;
+  }
+  void popup_menu(std::shared_ptr<MenuNode> menu, std::optional<PhysicalPosition> at) override {
+    popups.emplace_back(std::move(menu), at);
+  }
 
   static Monitor monitor() { return {"screen", 2, {0, 0}, {3840, 2160}, {0, 50}, {3840, 2110}}; }
   bool maximized = false;
+  std::shared_ptr<MenuNode> shown;
+  int menu_renders = 0;
+  std::vector<std::pair<std::shared_ptr<MenuNode>, std::optional<PhysicalPosition>>> popups;
 
  private:
   std::string label_;
@@ -106,6 +119,25 @@ class FakeHost : public Host {
     return label == "main" ? main_window : nullptr;
   }
   std::vector<std::shared_ptr<WebviewPort>> webviews() override { return {main_webview}; }
+  ResourceStore& resources() override { return resources_; }
+  // A small stand-in for the default menu: one submenu with a Copy item.
+  std::shared_ptr<MenuNode> default_menu() override {
+    auto copy = std::make_shared<MenuNode>();
+    copy->kind = MenuKind::Predefined;
+    copy->id = next_menu_item_id();
+    copy->text = "&Copy";
+    copy->action = StandardAction::Copy;
+    auto edit = std::make_shared<MenuNode>();
+    edit->kind = MenuKind::Submenu;
+    edit->id = next_menu_item_id();
+    edit->text = "Edit";
+    edit->items = {copy};
+    auto root = std::make_shared<MenuNode>();
+    root->kind = MenuKind::Menu;
+    root->id = next_menu_item_id();
+    root->items = {edit};
+    return root;
+  }
   void run_task(std::function<void()> task) override { tasks.push_back(std::move(task)); }
   void run_on_main(std::function<void()> fn) override { fn(); }
 
@@ -117,6 +149,7 @@ class FakeHost : public Host {
   AppContext context_;
   access::AccessState access_;
   EventHub hub_;
+  ResourceStore resources_;
 };
 
 // Records every reply an Answer sends (a dropped call records std::nullopt).

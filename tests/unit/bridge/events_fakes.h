@@ -74,6 +74,8 @@ class EventsHost : public Host {
   EventHub& events() override { return hub; }
   std::shared_ptr<WindowPort> window(std::string_view) override { return nullptr; }
   std::vector<std::shared_ptr<WebviewPort>> webviews() override { return {}; }
+  ResourceStore& resources() override { std::abort(); }
+  std::shared_ptr<MenuNode> default_menu() override { std::abort(); }
   void run_task(std::function<void()> task) override { task(); }
   void run_on_main(std::function<void()> fn) override { fn(); }
   EventHub hub;

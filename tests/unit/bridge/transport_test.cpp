@@ -233,7 +233,9 @@ TEST(MessageTransport, MalformedMessagesFail) {
 TEST(MessageTransport, RepliesAndReplyScripts) {
   EXPECT_EQ(message_reply(Reply{false, Json("hi")}), R"(1j"hi")");
   EXPECT_EQ(message_reply(Reply{true, Json("no")}), R"(0j"no")");
-  EXPECT_EQ(message_reply(Reply{false, Bytes{1, 2}}), "1a[1,2]");
+  EXPECT_EQ(message_reply(Reply{false, Bytes{1, 2}}), "16AQI=");
+  EXPECT_EQ(message_reply(Reply{false, Bytes{0, 0xff, 0x80}}), "16AP+A");
+  EXPECT_EQ(message_reply(Reply{true, Bytes{}}), "06");
 
   const std::string error_script = reply_script(11, 22, Reply{true, Json("a\"); alert(1); (\"")});
   EXPECT_NE(error_script.find(R"(runCallback(22, "a\"); alert(1); (\""))"), std::string::npos)

@@ -51,6 +51,8 @@ class FakeHost final : public bridge::Host {
   bridge::EventHub& events() override { return events_; }
   std::shared_ptr<bridge::WindowPort> window(std::string_view) override { return nullptr; }
   std::vector<std::shared_ptr<bridge::WebviewPort>> webviews() override { return {}; }
+  bridge::ResourceStore& resources() override { std::abort(); }
+  std::shared_ptr<bridge::MenuNode> default_menu() override { std::abort(); }
   void run_task(std::function<void()> task) override {
     ++tasks;
     task();

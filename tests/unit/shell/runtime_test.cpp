@@ -1,10 +1,12 @@
 #include "shell/runtime.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bridge/ports.h"
+#include "bridge/resources.h"
 #include "config/build_settings.h"
 #include "config/context_creation.h"
 #include "gtest/gtest.h"
@@ -46,6 +48,10 @@ class FakeWindow final : public bridge::WindowPort {
     return std::nullopt;
   }
   bridge::PhysicalPosition cursor_position() const override { return {}; }
+  std::shared_ptr<bridge::MenuNode> menu() const override { return nullptr; }
+  void set_menu(std::shared_ptr<bridge::MenuNode>) override {}
+  void popup_menu(std::shared_ptr<bridge::MenuNode>,
+                  std::optional<bridge::PhysicalPosition>) override {}
 
  private:
   std::string label_;
@@ -190,14 +196,15 @@ TEST(Runtime, CloseIsLeftToThePageOnlyWhenItListensForThisWindow) {
     const char* what;
     std::optional<T> listener;
     bool closes;
+    bool hears;  // the listener is sent the event
   };
   const Case cases[] = {
-      {"no listener", std::nullopt, true},
-      {"any target", T::any(), true},
-      {"window main", T::window("main"), false},
-      {"webview window main", T::webview_window("main"), false},
-      {"window other", T::window("other"), true},
-      {"webview main", T::webview("main"), true},
+      {"no listener", std::nullopt, true, false},
+      {"any target", T::any(), true, true},
+      {"window main", T::window("main"), false, true},
+      {"webview window main", T::webview_window("main"), false, true},
+      {"window other", T::window("other"), true, false},
+      {"webview main", T::webview("main"), true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -205,16 +212,19 @@ TEST(Runtime, CloseIsLeftToThePageOnlyWhenItListensForThisWindow) {
     ASSERT_NE(runtime, nullptr);
     auto webview = std::make_shared<FakeWebview>();
     runtime->webview_created(webview, nullptr);
+    const bridge::EventId id = bridge::EventHub::next_event_id();
     if (c.listener) {
-      runtime->events().add_page_listener(webview, "native://close-requested",
-                                          bridge::EventHub::next_event_id(), *c.listener, 7);
+      runtime->events().add_page_listener(webview, "native://close-requested", id, *c.listener, 7);
     }
     EXPECT_EQ(runtime->close_requested("main"), c.closes);
-    if (!c.closes) {
-      // The page hears the request it now has to answer.
-      ASSERT_EQ(webview->scripts.size(), 1u);
-      EXPECT_NE(webview->scripts[0].find("native://close-requested"), std::string::npos);
-    }
+    // The request is heard whether or not the page decides the close.
+    const std::string delivered = "}, [" + std::to_string(id) + "]";
+    const bool heard = std::any_of(
+        webview->scripts.begin(), webview->scripts.end(), [&](const std::string& script) {
+          return script.find("native://close-requested") != std::string::npos &&
+                 script.find(delivered) != std::string::npos;
+        });
+    EXPECT_EQ(heard, c.hears);
   }
 }
 
@@ -237,6 +247,26 @@ TEST(Runtime, TheLastWindowGoneEndsTheApplication) {
   runtime->window_destroyed("second");
   EXPECT_EQ(backend.quits, 1);
   EXPECT_TRUE(runtime->webviews().empty());
+}
+
+TEST(Runtime, ResourcesGoWithTheirPageOrWindow) {
+  auto runtime = make_runtime();
+  ASSERT_NE(runtime, nullptr);
+  FakeBackend backend;
+  runtime->attach(backend);
+  auto webview = std::make_shared<FakeWebview>();
+  runtime->webview_created(webview, nullptr);
+  auto& store = runtime->resources();
+  const auto image = std::make_shared<bridge::RgbaImage>(bridge::RgbaImage{1, 1, {0, 0, 0, 0}});
+  store.add("main", image);
+  store.add("other", image);
+  runtime->page_committed(*webview);  // a new document in web view "main"
+  EXPECT_EQ(store.size("main"), 0u);
+  EXPECT_EQ(store.size("other"), 1u);
+  store.add("main", image);
+  runtime->window_destroyed("main");
+  EXPECT_EQ(store.size("main"), 0u);
+  EXPECT_EQ(image.use_count(), 2);  // the test's and the other web view's
 }
 
 }  // namespace

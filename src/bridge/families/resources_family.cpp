@@ -1,0 +1,40 @@
+#include "bridge/families/resources_family.h"
+
+#include "bridge/args.h"
+#include "bridge/errors.h"
+#include "bridge/host.h"
+#include "bridge/ports.h"
+#include "bridge/resources.h"
+
+namespace lumex::bridge {
+
+namespace {
+
+class ResourcesFamily final : public CommandFamily {
+ public:
+  std::string_view name() const override { return "resources"; }
+
+  bool handle(CommandCall& call, Host& host) override {
+    if (call.command != "close") return false;
+    auto rid = Args(call).u32("rid");
+    if (!rid) {
+      std::move(call.answer).reject(rid.error().message);
+      return true;
+    }
+    const std::string webview = call.webview ? call.webview->label() : std::string();
+    if (auto closed = host.resources().close(webview, *rid); !closed) {
+      std::move(call.answer).reject(closed.error().message);
+      return true;
+    }
+    std::move(call.answer).resolve(Json());
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<CommandFamily> make_resources_family() {
+  return std::make_unique<ResourcesFamily>();
+}
+
+}  // namespace lumex::bridge

@@ -1,0 +1,160 @@
+#include "bridge/menu/menu_tree.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <utility>
+
+#include "bridge/errors.h"
+
+namespace lumex::bridge {
+
+namespace {
+
+constexpr std::array<std::pair<MenuKind, std::string_view>, 6> kKindNames = {{
+    {MenuKind::Menu, "Menu"},
+    {MenuKind::MenuItem, "MenuItem"},
+    {MenuKind::Predefined, "Predefined"},
+    {MenuKind::Submenu, "Submenu"},
+    {MenuKind::Check, "Check"},
+    {MenuKind::Icon, "Icon"},
+}};
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Key names a shortcut may use besides single characters, in their display form.
+constexpr std::array<std::string_view, 21> kNamedKeys = {
+    "Space", "Tab",  "Enter",  "Escape",   "Backspace", "Delete", "Insert",
+    "Home",  "End",  "PageUp", "PageDown", "Up",        "Down",   "Left",
+    "Right", "Plus", "Minus",  "Comma",    "Period",    "Slash",  "Backslash",
+};
+
+std::optional<std::string> key_of(std::string_view token) {
+  if (token.size() == 1) {
+    const auto c = static_cast<unsigned char>(token[0]);
+    if (std::isalnum(c) || std::ispunct(c))
+      return std::string(1, static_cast<char>(std::tolower(c)));
+    return std::nullopt;
+  }
+  const std::string name = lower(token);
+  if (name.size() <= 3 && name[0] == 'f') {
+    const std::string digits = name.substr(1);
+    if (!digits.empty() && std::all_of(digits.begin(), digits.end(), ::isdigit)) {
+      const int n = std::stoi(digits);
+      if (n >= 1 && n <= 24) return "F" + std::to_string(n);
+    }
+  }
+  for (std::string_view known : kNamedKeys) {
+    if (lower(known) == name) return std::string(known);
+  }
+  if (name == "return") return "Enter";
+  if (name == "esc") return "Escape";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view kind_name(MenuKind kind) {
+  for (const auto& [k, name] : kKindNames) {
+    if (k == kind) return name;
+  }
+  return {};
+}
+
+std::optional<MenuKind> kind_from_name(std::string_view name) {
+  for (const auto& [k, known] : kKindNames) {
+    if (known == name) return k;
+  }
+  return std::nullopt;
+}
+
+Result<Shortcut> parse_accelerator(std::string_view text) {
+  Shortcut shortcut;
+  bool have_key = false;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('+', start);
+    // A "+" right after a separator is the key itself ("Ctrl++").
+    if (end == start && end + 1 == text.size()) end = text.size();
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view token = text.substr(start, end - start);
+    if (token.empty()) return Error{errors::invalid_accelerator(text)};
+    if (have_key) return Error{errors::invalid_accelerator(text)};  // the key comes last
+    const std::string name = lower(token);
+    if (name == "cmd" || name == "command" || name == "cmdorctrl" || name == "commandorcontrol" ||
+        name == "cmdorcontrol" || name == "commandorctrl" || name == "super" || name == "meta") {
+      shortcut.command = true;
+    } else if (name == "ctrl" || name == "control") {
+      shortcut.control = true;
+    } else if (name == "alt" || name == "option") {
+      shortcut.option = true;
+    } else if (name == "shift") {
+      shortcut.shift = true;
+    } else if (auto key = key_of(token)) {
+      shortcut.key = std::move(*key);
+      have_key = true;
+    } else {
+      return Error{errors::invalid_accelerator(text)};
+    }
+    start = end + 1;
+  }
+  if (!have_key) return Error{errors::invalid_accelerator(text)};
+  return shortcut;
+}
+
+std::string next_menu_item_id() {
+  static std::atomic<std::uint64_t> next{1};
+  return "lumex-menu-item-" + std::to_string(next.fetch_add(1));
+}
+
+bool contains(const MenuNode& menu, const MenuNode& node) {
+  if (&menu == &node) return true;
+  return std::any_of(menu.items.begin(), menu.items.end(),
+                     [&](const auto& child) { return contains(*child, node); });
+}
+
+Result<void> insert_items(MenuNode& menu, std::size_t position,
+                          const std::vector<std::shared_ptr<MenuNode>>& items) {
+  if (!menu.is_container()) return Error{errors::menu_not_container(kind_name(menu.kind))};
+  if (position > menu.items.size()) {
+    return Error{errors::menu_position_out_of_range(position, menu.items.size())};
+  }
+  for (const auto& item : items) {
+    if (item->kind == MenuKind::Menu) return Error{std::string(errors::kMenuInMenu)};
+    if (contains(*item, menu)) return Error{std::string(errors::kMenuContainsItself)};
+  }
+  menu.items.insert(menu.items.begin() + static_cast<std::ptrdiff_t>(position), items.begin(),
+                    items.end());
+  return {};
+}
+
+Result<void> remove_item(MenuNode& menu, const MenuNode& item) {
+  if (!menu.is_container()) return Error{errors::menu_not_container(kind_name(menu.kind))};
+  auto found = std::find_if(menu.items.begin(), menu.items.end(),
+                            [&](const auto& child) { return child.get() == &item; });
+  if (found == menu.items.end()) return Error{std::string(errors::kMenuItemNotInMenu)};
+  menu.items.erase(found);
+  return {};
+}
+
+std::shared_ptr<MenuNode> remove_item_at(MenuNode& menu, std::size_t position) {
+  if (position >= menu.items.size()) return nullptr;
+  auto removed = menu.items[position];
+  menu.items.erase(menu.items.begin() + static_cast<std::ptrdiff_t>(position));
+  return removed;
+}
+
+std::shared_ptr<MenuNode> find_item(const MenuNode& menu, std::string_view id) {
+  for (const auto& child : menu.items) {
+    if (child->id == id) return child;
+    if (auto found = find_item(*child, id)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace lumex::bridge

@@ -1,0 +1,49 @@
+#pragma once
+// The operations on menu trees (backend/menu_tree.h) that the page's menu commands make: every
+// change goes through them, and each checks it first and leaves the tree untouched when it fails.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/menu_tree.h"
+#include "base/result.h"
+
+namespace lumex::bridge {
+
+using backend::activate;
+using backend::display_text;
+using backend::MenuIcon;
+using backend::MenuKind;
+using backend::MenuNode;
+using backend::RgbaImage;
+using backend::Shortcut;
+using backend::StandardAction;
+
+// Reads an accelerator text such as "CmdOrCtrl+Shift+S": modifiers and one key joined by "+",
+// case-insensitive. Command names (Cmd, Command, CmdOrCtrl, CommandOrControl, Super, Meta) set
+// `command`, Ctrl/Control `control`, Alt/Option `option`, Shift `shift`.
+Result<Shortcut> parse_accelerator(std::string_view text);
+
+std::string_view kind_name(MenuKind kind);
+std::optional<MenuKind> kind_from_name(std::string_view name);
+
+// An item id no other item of this process has: for items whose options give none.
+std::string next_menu_item_id();
+
+// Tree changes. Each checks its arguments first and changes nothing when it fails.
+// Inserts `items` in order at `position` (0 to the number of items).
+Result<void> insert_items(MenuNode& menu, std::size_t position,
+                          const std::vector<std::shared_ptr<MenuNode>>& items);
+Result<void> remove_item(MenuNode& menu, const MenuNode& item);
+// The removed item, or null when `position` holds none.
+std::shared_ptr<MenuNode> remove_item_at(MenuNode& menu, std::size_t position);
+// The first item with this id, searching submenus depth first.
+std::shared_ptr<MenuNode> find_item(const MenuNode& menu, std::string_view id);
+// True when `node` is `menu` or lies anywhere below it.
+bool contains(const MenuNode& menu, const MenuNode& node);
+
+}  // namespace lumex::bridge

@@ -1,0 +1,152 @@
+#include "bridge/menu/menu_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "bridge/errors.h"
+
+namespace lumex::bridge {
+namespace {
+
+std::shared_ptr<MenuNode> node(MenuKind kind, std::string id) {
+  auto n = std::make_shared<MenuNode>();
+  n->kind = kind;
+  n->id = std::move(id);
+  return n;
+}
+
+std::string ids(const MenuNode& menu) {
+  std::string out;
+  for (const auto& item : menu.items) out += (out.empty() ? "" : ",") + item->id;
+  return out;
+}
+
+TEST(Accelerator, ReadsModifiersAndKeys) {
+  const std::vector<std::pair<std::string, Shortcut>> cases = {
+      {"CmdOrCtrl+Q", {"q", true, false, false, false}},
+      {"CommandOrControl+Shift+z", {"z", true, true, false, false}},
+      {"Ctrl+Alt+Delete", {"Delete", false, false, true, true}},
+      {"option+F12", {"F12", false, false, true, false}},
+      {"Super+Space", {"Space", true, false, false, false}},
+      {"Ctrl++", {"+", false, false, false, true}},
+      {"Shift+pageup", {"PageUp", false, true, false, false}},
+      {"7", {"7", false, false, false, false}},
+  };
+  for (const auto& [text, expected] : cases) {
+    auto parsed = parse_accelerator(text);
+    ASSERT_TRUE(parsed) << text << ": " << parsed.error().message;
+    EXPECT_EQ(*parsed, expected) << text;
+  }
+}
+
+TEST(Accelerator, RefusesMalformedTexts) {
+  for (const char* text : {"", "Ctrl+", "Ctrl", "Ctrl+Q+W", "Hyper+Q", "Ctrl+F25", "Ctrl++Q",
+                           "Ctrl+Foo", "Ctrl+\xc3\xa9"}) {
+    auto parsed = parse_accelerator(text);
+    ASSERT_FALSE(parsed) << text;
+    EXPECT_EQ(parsed.error().message, errors::invalid_accelerator(text));
+  }
+}
+
+// Each case starts from menu M = [a, s], submenu s = [b]; it applies one change and states the
+// items of M and s afterwards, or the error (after which both are unchanged).
+TEST(MenuTree, ChangesAreCheckedAndAtomic) {
+  struct Case {
+    std::string name;
+    std::function<Result<void>(MenuNode& m, MenuNode& s,
+                               const std::vector<std::shared_ptr<MenuNode>>& all)>
+        change;
+    std::string m_after, s_after, error;
+  };
+  const std::vector<Case> cases = {
+      {"insert at the end",
+       [](MenuNode& m, MenuNode&, auto& all) { return insert_items(m, 2, {all[3]}); }, "a,s,c", "b",
+       ""},
+      {"insert at the front, several in order",
+       [](MenuNode& m, MenuNode&, auto& all) {
+         return insert_items(m, 0, {all[3], all[4]});
+       },
+       "c,d,a,s", "b", ""},
+      {"insert past the end",
+       [](MenuNode& m, MenuNode&, auto& all) { return insert_items(m, 3, {all[3]}); }, "a,s", "b",
+       errors::menu_position_out_of_range(3, 2)},
+      {"menu into itself",
+       [](MenuNode& m, MenuNode&, auto& all) { return insert_items(m, 0, {all[0]}); }, "a,s", "b",
+       std::string(errors::kMenuInMenu)},
+      {"submenu into itself",
+       [](MenuNode&, MenuNode& s, auto& all) { return insert_items(s, 0, {all[2]}); }, "a,s", "b",
+       std::string(errors::kMenuContainsItself)},
+      {"submenu into its own descendant",
+       [](MenuNode&, MenuNode&, auto& all) {
+         auto inner = all[5];
+         (void)insert_items(*all[2], 1, {inner});
+         return insert_items(*inner, 0, {all[2]});
+       },
+       "a,s", "b,t", std::string(errors::kMenuContainsItself)},
+      {"a valid item after a bad one changes nothing",
+       [](MenuNode&, MenuNode& s, auto& all) {
+         return insert_items(s, 0, {all[3], all[2]});
+       },
+       "a,s", "b", std::string(errors::kMenuContainsItself)},
+      {"into a plain item",
+       [](MenuNode&, MenuNode&, auto& all) { return insert_items(*all[1], 0, {all[3]}); }, "a,s",
+       "b", errors::menu_not_container("MenuItem")},
+      {"remove", [](MenuNode& m, MenuNode&, auto& all) { return remove_item(m, *all[1]); }, "s",
+       "b", ""},
+      {"remove an item of a submenu from the menu",
+       [](MenuNode& m, MenuNode&, auto& all) { return remove_item(m, *all[6]); }, "a,s", "b",
+       std::string(errors::kMenuItemNotInMenu)},
+  };
+  for (const Case& c : cases) {
+    auto m = node(MenuKind::Menu, "m");
+    auto a = node(MenuKind::MenuItem, "a");
+    auto s = node(MenuKind::Submenu, "s");
+    auto b = node(MenuKind::Check, "b");
+    m->items = {a, s};
+    s->items = {b};
+    const std::vector<std::shared_ptr<MenuNode>> all = {m,
+                                                        a,
+                                                        s,
+                                                        node(MenuKind::MenuItem, "c"),
+                                                        node(MenuKind::Icon, "d"),
+                                                        node(MenuKind::Submenu, "t"),
+                                                        b};
+    auto result = c.change(*m, *s, all);
+    EXPECT_EQ(result ? std::string() : result.error().message, c.error) << c.name;
+    EXPECT_EQ(ids(*m), c.m_after) << c.name;
+    EXPECT_EQ(ids(*s), c.s_after) << c.name;
+  }
+}
+
+TEST(MenuTree, RemoveAtAndFind) {
+  auto m = node(MenuKind::Menu, "m");
+  auto s = node(MenuKind::Submenu, "s");
+  auto deep = node(MenuKind::Submenu, "deep");
+  deep->items = {node(MenuKind::MenuItem, "x")};
+  s->items = {deep};
+  m->items = {node(MenuKind::MenuItem, "a"), s};
+
+  EXPECT_EQ(find_item(*m, "x"), deep->items[0]);
+  EXPECT_EQ(find_item(*m, "s"), s);
+  EXPECT_EQ(find_item(*m, "m"), nullptr);  // the menu itself is not one of its items
+  EXPECT_EQ(find_item(*m, "nope"), nullptr);
+
+  EXPECT_EQ(remove_item_at(*m, 2), nullptr);
+  EXPECT_EQ(remove_item_at(*m, 0)->id, "a");
+  EXPECT_EQ(ids(*m), "s");
+}
+
+TEST(MenuTree, ActivationFlipsACheckItem) {
+  auto check = node(MenuKind::Check, "c");
+  activate(*check);
+  EXPECT_TRUE(check->checked);
+  activate(*check);
+  EXPECT_FALSE(check->checked);
+  auto plain = node(MenuKind::MenuItem, "p");
+  activate(*plain);
+  EXPECT_FALSE(plain->checked);
+}
+
+}  // namespace
+}  // namespace lumex::bridge
