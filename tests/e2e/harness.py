@@ -183,7 +183,8 @@ class AppProcess:
     def __init__(self, session, binary, name):
         self.session = session
         self.name = name
-        self.stderr_path = session.tmp / f"{name}.stderr"
+        # One file per launch, so that a later launch cannot hide what an earlier one reported.
+        self.stderr_path = session.tmp / f"{name}-{len(session.apps)}.stderr"
         self._stderr = open(self.stderr_path, "wb")
         self.proc = subprocess.Popen(
             [str(binary)], env=session.env, stdin=subprocess.DEVNULL,
@@ -252,7 +253,8 @@ class AppProcess:
         return self.proc.poll() is None
 
     def stderr(self):
-        self._stderr.flush()
+        if not self._stderr.closed:
+            self._stderr.flush()
         return self.stderr_path.read_text("utf-8", "replace")
 
     def kill(self):
@@ -421,6 +423,13 @@ class Session:
         app.kill()
         return results
 
+    def sanitizer_reports(self):
+        """The standard error of each program of this session that holds a sanitizer report
+        (sanitizer builds only; such a report ends the program, which a test may not notice)."""
+        marks = ("ERROR: AddressSanitizer", "runtime error:", "SUMMARY: UndefinedBehaviorSanitizer")
+        texts = (app.stderr() for app in self.apps)
+        return [text for text in texts if any(mark in text for mark in marks)]
+
     def close(self):
         for app in self.apps:
             app.kill()
@@ -495,9 +504,14 @@ def main():
     OPTIONS.artifacts = known.artifacts
     if not OPTIONS.binary:
         sys.exit("harness: --binary <path to lumex> is required")
+    reports = []
     try:
         program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+        if _session is not None:
+            reports = _session.sanitizer_reports()
     finally:
         if _session is not None:
             _session.close()
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    for text in reports:
+        print(f"sanitizer report:\n{text}", file=sys.stderr)
+    sys.exit(0 if program.result.wasSuccessful() and not reports else 1)
