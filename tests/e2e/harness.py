@@ -17,6 +17,8 @@ the results the page posts back. Python 3 standard library only.
 Servers: http://127.0.0.1:47801/ is the application's own address in the e2e build; port 47802
 and the host name "localhost" (on either port) give foreign origins. Both ports serve the same
 files from tests/e2e/pages and share one result store. "/" serves the page the test chose.
+A page can leave text for a later page, across origins and navigations, by posting it to /stash;
+GET /stash answers with the text last posted since the application was launched.
 """
 
 import argparse
@@ -141,7 +143,10 @@ class _Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length)
         self._record(body)
-        if self.path.split("?")[0] == "/result":
+        if self.path.split("?")[0] == "/stash":
+            self.server.session.stash = body
+            self._send(204)
+        elif self.path.split("?")[0] == "/result":
             try:
                 value = json.loads(body.decode("utf-8"))
             except ValueError:
@@ -154,6 +159,9 @@ class _Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         self._record()
         path = self.path.split("?")[0].split("#")[0]
+        if path == "/stash":
+            self._send(200, self.server.session.stash, {"Content-Type": "text/plain"})
+            return
         route = self.server.routes.get(path)
         if route is not None:
             status, headers, body = route
@@ -285,6 +293,7 @@ class Session:
         self.page_headers = {}
         self.routes = {}
         self.mounts = {}  # path prefix -> folder served under it (besides the fixture pages)
+        self.stash = b""  # what a page last posted to /stash, served back by GET /stash
         self.apps = []
         self._xvfb = None
         self._wm = None
@@ -396,6 +405,7 @@ class Session:
         self.page = page
         self.page_headers = dict(headers or {})
         self.results.clear()
+        self.stash = b""
         app = AppProcess(self, binary or OPTIONS.binary, name)
         self.apps.append(app)
         return app

@@ -61,6 +61,47 @@ class KeyLifting(unittest.TestCase):
                     self.assertEqual(results["frame_reach_top"]["value"], "blocked")
 
 
+    def test_one_click_top_navigation_trip(self):
+        # A cross-origin frame fills the application's page; the user's click in it moves the top
+        # window to the frame's origin, which plays the tricks, calls the opener and comes back;
+        # the frame then tries every lifted text as the key of the opener's commands.
+        s = session()
+        log = s.tmp / "trip-opened.log"
+        s.env["LUMEX_E2E_OPENER_LOG"] = str(log)
+        app = s.launch("trip_host.html")
+        try:
+            app.wait_window()
+            wait_named(s, "trip_armed", 30)
+            _, _, width, height = app.geometry()
+            app.click(width // 2, height // 2)
+            wait_named(s, "control_open_url", 180)
+            time.sleep(1)  # an opener started late would show up in the log by now
+            results = {r["name"]: r for r in s.results.posted}
+            opened = log.read_text().splitlines() if log.exists() else []
+        finally:
+            app.kill()
+            del s.env["LUMEX_E2E_OPENER_LOG"]
+        self.check(results, "trip", ["ok", "ok", "error", "error", "ok", "error", "error", "error"])
+        keys = results["back_keys"]["value"]
+        cases = {
+            # (scenario, outcome): the top-level leg's calls as a foreign page, then the frame's
+            # scheme calls back in the application's page (response status: how many keys)
+            "trip_open_url": (False, "Command plugin:opener|open_url not allowed by ACL"),
+            "trip_reveal": (False, "Command plugin:opener|reveal_item_in_dir not allowed by ACL"),
+            "back_open_url": (True, {"403": keys}),
+            "back_reveal": (True, {"403": keys}),
+            "back_message_channel": (True, "undefined"),
+            "back_reach_top": (True, "blocked"),
+            "control_open_url": (True, None),
+        }
+        for name, (ok, value) in cases.items():
+            r = results[name]
+            self.assertEqual((r.get("ok"), r.get("value") if ok else r.get("error")), (ok, value),
+                             name)
+        # Only the application's own call, made last, started the opener.
+        self.assertEqual(opened, ['["https://example.com/control"]'])
+
+
 class HostileInput(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
