@@ -490,6 +490,27 @@ def smaps_kib(pid, field):
     return 0
 
 
+def tree_uss_kib(pid):
+    """Unique set size (private clean + private dirty) of a process tree, in KiB."""
+    return sum(smaps_kib(p, "Private_Clean") + smaps_kib(p, "Private_Dirty")
+               for p in process_tree(pid))
+
+
+CLOCK_TICKS = 100  # USER_HZ on Linux
+
+
+def tree_cpu_seconds(pid):
+    """User + system CPU time of a process tree so far."""
+    ticks = 0
+    for p in process_tree(pid):
+        try:
+            fields = Path(f"/proc/{p}/stat").read_text().rsplit(")", 1)[1].split()
+            ticks += int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return ticks / CLOCK_TICKS
+
+
 _session = None
 
 

@@ -186,7 +186,7 @@ class PageState(unittest.TestCase):
         finally:
             app.kill()
         self.assertEqual(listened["value"]["done"], 100000)
-        self.assertEqual(heartbeat.get("value"), "ping")
+        self.assertEqual(heartbeat.get("value"), {"payload": "ping", "ids": 1})
         print(f"\n  100,000 listens in {listened['value']['ms']} ms; UI process RSS "
               f"{before} KiB at start, {during} KiB after the listens, {after} KiB after reload")
 
