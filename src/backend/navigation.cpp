@@ -18,12 +18,13 @@ bool window_shows(std::string_view url) {
   return false;
 }
 
-std::string open_elsewhere_script(std::string_view url) {
+std::string open_elsewhere_script(std::string_view url, bool by_user) {
   const std::string quoted = Json(std::string(url)).dump(-1, ' ', true);
-  return "(function (url) {\n"
+  return "(function (url, byUser) {\n"
          "  function refused(reason) {\n"
          "    console.warn('Not opened: ' + url + (reason ? ' (' + reason + ')' : ''));\n"
          "  }\n"
+         "  if (!byUser) return refused('no click or key of the user led to it');\n"
          "  var internals = window.__LUMEX_INTERNALS__;\n"
          "  if (!internals || typeof internals.invoke !== 'function') return refused('');\n"
          "  try {\n"
@@ -33,7 +34,7 @@ std::string open_elsewhere_script(std::string_view url) {
          "    refused(error);\n"
          "  }\n"
          "})(" +
-         quoted + ");";
+         quoted + (by_user ? ", true);" : ", false);");
 }
 
 }  // namespace lumex::backend

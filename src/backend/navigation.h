@@ -4,6 +4,10 @@
 // "_blank", "Open Link in New Window") stay out of the window: they go to the system opener
 // through the opener's open_url command, under the same scope checks as a clicked "_blank" link,
 // and a refusal is logged to the page's console. The window keeps its page either way.
+// Such a navigation goes out only when a click or key of the user led to it: the engine does not
+// say which frame navigates, and the command runs with the rights of the window's page, so
+// otherwise any frame of any origin could start the mail or phone handler at will. (The engine
+// itself lets a script open a new window only on a click or key.)
 
 #include <string>
 #include <string_view>
@@ -13,7 +17,8 @@ namespace lumex::backend {
 // True for the schemes the window displays itself.
 bool window_shows(std::string_view url);
 
-// The script, run in the page, that asks the opener to open `url` and logs a refusal.
-std::string open_elsewhere_script(std::string_view url);
+// The script, run in the page, that asks the opener to open `url` and logs a refusal; when no
+// click or key of the user led to it (`by_user` false), it only logs the refusal.
+std::string open_elsewhere_script(std::string_view url, bool by_user);
 
 }  // namespace lumex::backend

@@ -215,13 +215,23 @@ class Elsewhere(unittest.TestCase):
     def test_other_schemes_and_new_windows_go_to_the_opener_and_the_page_stays(self):
         results, app = self.s.run_page("elsewhere.html", keep=True)
         try:
+            # Navigations to other schemes that no click led to: the page stays, nothing opens.
             self.assertEqual(results["mailto"]["value"], harness.APP_ORIGIN + "/")
             self.assertEqual(results["tel"]["value"], harness.APP_ORIGIN + "/")
+            self.assertEqual(self.opened(0), [])
+            unasked = results["unasked_warnings"]["value"]
+            self.assertEqual(len(unasked), 2, unasked)
+            self.assertIn("Not opened: mailto:someone@example.com?subject=hi (no click", unasked[0])
+            self.assertIn("Not opened: tel:+3312345678 (no click", unasked[1])
+            buttons = results["buttons"]["value"]
+            menu = app.geometry()[3] - buttons["open"]["inner"]
+            # The same navigations from a click go to the opener.
+            for name in ("mailto", "tel"):
+                app.click(int(buttons[name]["x"]), int(menu + buttons[name]["y"]))
+                time.sleep(0.5)
             self.assertEqual(self.opened(2), [["mailto:someone@example.com?subject=hi"],
                                               ["tel:+3312345678"]])
             self.log.unlink()
-            buttons = results["buttons"]["value"]
-            menu = app.geometry()[3] - buttons["open"]["inner"]
             for name in ("open", "submit"):
                 app.click(int(buttons[name]["x"]), int(menu + buttons[name]["y"]))
                 time.sleep(0.5)

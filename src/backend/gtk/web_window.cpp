@@ -334,10 +334,10 @@ void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
 
 // -- navigations the window does not show ------------------------------------------------------
 
-void open_elsewhere(WebWindow* self, const char* address) {
+void open_elsewhere(WebWindow* self, const char* address, bool by_user) {
   if (address == nullptr || *address == '\0') return;
-  webkit_web_view_evaluate_javascript(self->view, open_elsewhere_script(address).c_str(), -1,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(self->view, open_elsewhere_script(address, by_user).c_str(),
+                                      -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -351,7 +351,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     const char* address = webkit_uri_request_get_uri(request);
     if (address == nullptr || window_shows(address)) return FALSE;
     webkit_policy_decision_ignore(decision);
-    open_elsewhere(self, address);
+    open_elsewhere(self, address, webkit_navigation_action_is_user_gesture(action));
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
@@ -370,7 +370,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 // window; the address goes to the system opener.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  open_elsewhere(static_cast<WebWindow*>(data), webkit_uri_request_get_uri(request));
+  // The engine asks for a new window only on a click or key (scripts may not open one alone).
+  open_elsewhere(static_cast<WebWindow*>(data), webkit_uri_request_get_uri(request), true);
   return nullptr;
 }
 

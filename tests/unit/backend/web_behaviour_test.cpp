@@ -231,8 +231,9 @@ TEST(Navigation, WindowShowsWebSchemesAndHandsOthersOn) {
 }
 
 TEST(Navigation, HandoffScriptQuotesTheAddress) {
-  const std::string script = open_elsewhere_script("mailto:a@b\"');alert(1)//\u2028");
-  EXPECT_NE(script.find(R"(("mailto:a@b\"');alert(1)//\u2028"))"), std::string::npos) << script;
+  const std::string script = open_elsewhere_script("mailto:a@b\"');alert(1)//\u2028", true);
+  EXPECT_NE(script.find(R"(("mailto:a@b\"');alert(1)//\u2028", true))"), std::string::npos)
+      << script;
   EXPECT_NE(script.find("plugin:opener|open_url"), std::string::npos);
 }
 
