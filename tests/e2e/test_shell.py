@@ -15,6 +15,14 @@ def wait_posted(name, predicate=lambda r: True, timeout=15):
     return found(session().results.wait_for(lambda got: bool(found(got)), timeout))[-1]
 
 
+def menu_keys(app, *keys):
+    """Types keys into the menu bar one at a time, as a person would: a key sent before the menu
+    it opens is on screen goes nowhere."""
+    for key in keys:
+        app.key(key)
+        time.sleep(0.3)
+
+
 class Shell(unittest.TestCase):
     def setUp(self):
         self.app = session().launch("shell.html")
@@ -40,7 +48,7 @@ class Shell(unittest.TestCase):
 
     def test_about_item_opens_the_about_panel(self):
         app = self.app
-        app.key("F10", "Down", "Return")  # first menu, first item: About
+        menu_keys(app, "F10", "Down", "Return")  # first menu, first item: About
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
             about = session().xdotool("search", "--name", "^About PAVIN$", check=False)
@@ -53,7 +61,7 @@ class Shell(unittest.TestCase):
 
     def test_close_window_item_of_the_file_menu_ends_with_status_0(self):
         app = self.app
-        app.key("F10", "Right", "Down", "Return")  # File > Close Window
+        menu_keys(app, "F10", "Right", "Down", "Return")  # File > Close Window
         self.assertEqual(app.wait_exit(), 0)
 
 
