@@ -14,9 +14,9 @@ the results the page posts back. Python 3 standard library only.
     if __name__ == "__main__":
         main()
 
-Servers: http://127.0.0.1:47801/ is the application's own address in the e2e build; port 47802
-and the host name "localhost" (on either port) give foreign origins. Both ports serve the same
-files from tests/e2e/pages and share one result store. "/" serves the page the test chose.
+Servers: http://127.0.0.1:47801/ is the application's own address in the suite's programs; port
+47802 and the host name "localhost" (on either port) give foreign origins. Both ports serve the
+same files from tests/e2e/pages and share one result store. "/" serves the page the test chose.
 A page can leave text for a later page, across origins and navigations, by posting it to /stash;
 GET /stash answers with the text last posted since the application was launched.
 """
