@@ -72,6 +72,14 @@ void BM_GreetMessage(benchmark::State& state) {
 }
 BENCHMARK(BM_GreetMessage);
 
+// A greet whose name is 1 MB: what reading, answering and writing a large argument costs.
+void BM_GreetMegabyte(benchmark::State& state) {
+  round_trip(state, std::string(kKey) + "https://live.pavin.app/\n" +
+                        R"({"cmd":"greet","callback":1,"error":2,"payload":{"name":")" +
+                        std::string(1 << 20, 'x') + R"("},"headers":[]})");
+}
+BENCHMARK(BM_GreetMegabyte)->Unit(benchmark::kMillisecond);
+
 void BM_AdmittedPlatformCommand(benchmark::State& state) {
   round_trip(state, std::string(kKey) + "https://live.pavin.app/\n" +
                         R"({"cmd":"plugin:app|version","callback":1,"error":2,)" +

@@ -147,6 +147,8 @@ bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; 
 
 // Scheme, host and port of two addresses agree (texts that do not parse must be equal).
 bool same_origin(std::string_view a, std::string_view b) {
+  // The usual case, a call from the document the web view shows, needs no parsing.
+  if (a == b) return true;
   auto x = Url::parse(a);
   auto y = Url::parse(b);
   if (!x || !y) return !x && !y && a == b;
@@ -206,8 +208,41 @@ Result<Json> parse_call_json(std::string_view text, std::string_view invalid) {
   return parsed;
 }
 
+namespace {
+
+// A string the JSON writer would copy unchanged between quotes: valid UTF-8 without quotes,
+// backslashes or control characters. Most answers are such a string (a greeting, a name, a
+// path), and this test runs at memory speed where the writer escapes byte by byte.
+bool is_plain_string(const std::string& text) {
+  bool special = false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    special |= byte < 0x20 || byte == '"' || byte == '\\';
+  }
+  return !special && g_utf8_validate_len(text.data(), text.size(), nullptr);
+}
+
+// Appends the JSON text of `value` to `out`.
+void append_json_text(std::string& out, const Json& value) {
+  if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    if (is_plain_string(text)) {
+      out.reserve(out.size() + text.size() + 2);
+      out += '"';
+      out += text;
+      out += '"';
+      return;
+    }
+  }
+  out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
 std::string to_json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  append_json_text(out, value);
+  return out;
 }
 
 bool scheme_key_matches(const Headers& headers, std::string_view expected_key) {
@@ -350,7 +385,7 @@ std::string message_reply(const Reply& reply) {
   std::string out = reply.is_error ? "0" : "1";
   if (const Json* json = std::get_if<Json>(&reply.value)) {
     out += 'j';
-    out += to_json_text(*json);
+    append_json_text(out, *json);
   } else {
     // Base64: a third more than the bytes, where a list of numbers is about four times as much,
     // and the bridge world decodes it with the engine's own atob.

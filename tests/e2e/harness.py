@@ -499,16 +499,24 @@ def tree_uss_kib(pid):
 CLOCK_TICKS = 100  # USER_HZ on Linux
 
 
-def tree_cpu_seconds(pid):
-    """User + system CPU time of a process tree so far."""
-    ticks = 0
+def tree_cpu_seconds_by_kind(pid):
+    """User + system CPU time so far of each process of a tree: {"ui"|"web"|"network": seconds}."""
+    seconds = {}
     for p in process_tree(pid):
         try:
+            command = Path(f"/proc/{p}/cmdline").read_text()
             fields = Path(f"/proc/{p}/stat").read_text().rsplit(")", 1)[1].split()
-            ticks += int(fields[11]) + int(fields[12])
         except OSError:
-            pass
-    return ticks / CLOCK_TICKS
+            continue
+        kind = ("web" if "WebProcess" in command else
+                "network" if "NetworkProcess" in command else "ui")
+        seconds[kind] = seconds.get(kind, 0) + (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+    return seconds
+
+
+def tree_cpu_seconds(pid):
+    """User + system CPU time of a process tree so far."""
+    return sum(tree_cpu_seconds_by_kind(pid).values())
 
 
 _session = None

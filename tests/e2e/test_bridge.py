@@ -61,6 +61,9 @@ class Bridge(unittest.TestCase):
         self.assertEqual(kind, "error")
         self.assertIn("BigInt", text)
         self.assertEqual(self.outcome("in_flight"), ("ok", True))
+        self.assertEqual(self.outcome("nested_calls"),
+                         ("ok", [GREETING.format(n) for n in ("outer", "inner")] +
+                          ["TypeError", GREETING.format("after")]))
 
     def test_admission_and_not_found_texts(self):
         cases = {

@@ -11,8 +11,23 @@
   const handler = window.webkit.messageHandlers[__LUMEX_NAME_MESSAGE_HANDLER__];
   let schemeBlocked = false;
 
+  // The answer event is re-initialised for every answer, as the page's call event is (see
+  // transport.js); an answer sent while it is being dispatched gets an event of its own.
+  const answerEventObject = new CustomEvent(answerEvent);
+  let dispatching = false;
   function answer(id, kind, data) {
-    window.dispatchEvent(new CustomEvent(answerEvent, { detail: id + ':' + kind + data }));
+    const detail = id + ':' + kind + data;
+    if (dispatching) {
+      window.dispatchEvent(new CustomEvent(answerEvent, { detail }));
+      return;
+    }
+    dispatching = true;
+    try {
+      answerEventObject.initCustomEvent(answerEvent, false, false, detail);
+      window.dispatchEvent(answerEventObject);
+    } finally {
+      dispatching = false;
+    }
   }
 
   function toLatin1(bytes) {

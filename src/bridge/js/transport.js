@@ -23,6 +23,7 @@
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const dispatchEvent = EventTarget.prototype.dispatchEvent;
+  const initCustomEvent = CustomEvent.prototype.initCustomEvent;
   const CustomEventClass = window.CustomEvent;
   const HeadersClass = window.Headers;
   const fromCharCode = String.fromCharCode;
@@ -86,8 +87,24 @@
     return entries.map(([name, value]) => [String(name), String(value)]);
   }
 
+  // One call event is re-initialised for every call: the bridge world then reads it through the
+  // wrapper it already has, where a new event would need a new wrapper in that world, which
+  // costs more than the rest of the hop. A call made while that event is being dispatched (from
+  // a callback that an answer runs at once) gets an event of its own.
+  const callEventObject = new CustomEventClass(callEvent);
+  let dispatching = false;
   function send(text) {
-    apply(dispatchEvent, window, [new CustomEventClass(callEvent, { detail: text })]);
+    if (dispatching) {
+      apply(dispatchEvent, window, [new CustomEventClass(callEvent, { detail: text })]);
+      return;
+    }
+    dispatching = true;
+    try {
+      apply(initCustomEvent, callEventObject, [callEvent, false, false, text]);
+      apply(dispatchEvent, window, [callEventObject]);
+    } finally {
+      dispatching = false;
+    }
   }
 
   window.addEventListener(answerEvent, (event) => {

@@ -230,6 +230,23 @@ TEST(MessageTransport, MalformedMessagesFail) {
   EXPECT_FALSE(call_from_message("Kno line feed", "u", kKey).ok());
 }
 
+// Strings go out unchanged between quotes when the writer would not change them: every other
+// one must still read exactly as the JSON writer writes it.
+TEST(JsonText, StringsReadAsTheWriterWritesThem) {
+  const std::string strings[] = {
+      "", "plain", "é 世 \xF0\x9F\x98\x80", "del \x7F", "q\"b", "back\\slash", "line\nfeed", "tab\t",
+      std::string("nul \0 byte", 10), "\x01\x1F", "bad \xFF byte", "cut \xE4\xB8", "lone \xED\xA0\x80",
+      "</script>", std::string(1 << 16, 'x') + "\"",
+  };
+  for (const std::string& text : strings) {
+    const Json value(text);
+    EXPECT_EQ(to_json_text(value), value.dump(-1, ' ', false, Json::error_handler_t::replace))
+        << text.substr(0, 40);
+  }
+  EXPECT_EQ(to_json_text(Json("a\"b\n")), R"("a\"b\n")");
+  EXPECT_EQ(message_reply(Reply{false, Json("bad \xFF")}), "1j\"bad \xEF\xBF\xBD\"");
+}
+
 TEST(MessageTransport, RepliesAndReplyScripts) {
   EXPECT_EQ(message_reply(Reply{false, Json("hi")}), R"(1j"hi")");
   EXPECT_EQ(message_reply(Reply{true, Json("no")}), R"(0j"no")");
