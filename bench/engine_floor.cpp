@@ -2,7 +2,11 @@
 // message handler answered through its reply with a string — the fastest bare transport that can
 // carry a greeting. It loads the same benchmark page as lumex from the loopback server, so both are
 // measured by the same page and the same driver (bench/roundtrip). Runs until it is killed.
-// Usage: engine_floor [url]   (default http://127.0.0.1:47801/)
+// With --world the handler is registered for a script world of its own, and a script in that
+// world relays the page's calls and their answers as DOM events: the same hop lumex's bridge
+// world makes, so the two floors together show what keeping the channel out of the page's reach
+// costs in the engine itself.
+// Usage: engine_floor [--world] [url]   (default http://127.0.0.1:47801/)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -33,13 +37,51 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
   return TRUE;
 }
 
+// The relay in the handler's own world: one reused event each way, as lumex's hop does.
+constexpr const char* kRelayScript = R"js(
+(() => {
+  const handler = window.webkit.messageHandlers.floor;
+  const answer = new CustomEvent('floor-answer');
+  window.addEventListener('floor-call', (event) => {
+    const [id, text] = [event.detail.slice(0, event.detail.indexOf(':')),
+                        event.detail.slice(event.detail.indexOf(':') + 1)];
+    handler.postMessage(text).then((reply) => {
+      answer.initCustomEvent('floor-answer', false, false, id + ':' + reply);
+      window.dispatchEvent(answer);
+    });
+  });
+})();
+)js";
+
+// Tells the page (in its own world) to call through the relay.
+constexpr const char* kMarkerScript = "window.__FLOOR_RELAY__ = true;";
+
+void add_script(WebKitUserContentManager* manager, const char* source, const char* world) {
+  WebKitUserScript* script =
+      world != nullptr ? webkit_user_script_new_for_world(
+                             source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+                       : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* url = argc > 1 ? argv[1] : "http://127.0.0.1:47801/";
   gtk_init(&argc, &argv);
+  const bool own_world = argc > 1 && std::string_view(argv[1]) == "--world";
+  const int url_at = own_world ? 2 : 1;
+  const char* url = argc > url_at ? argv[url_at] : "http://127.0.0.1:47801/";
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "floor", nullptr);
+  const char* world = own_world ? "floor-world" : nullptr;
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "floor", world);
+  if (own_world) {
+    add_script(manager, kRelayScript, world);
+    add_script(manager, kMarkerScript, nullptr);
+  }
   g_signal_connect(manager, "script-message-with-reply-received::floor", G_CALLBACK(on_call),
                    nullptr);
 

@@ -194,8 +194,10 @@ class AppProcess:
         # One file per launch, so that a later launch cannot hide what an earlier one reported.
         self.stderr_path = session.tmp / f"{name}-{len(session.apps)}.stderr"
         self._stderr = open(self.stderr_path, "wb")
+        # `binary` is a program, or a program and its arguments.
+        argv = [str(a) for a in binary] if isinstance(binary, (list, tuple)) else [str(binary)]
         self.proc = subprocess.Popen(
-            [str(binary)], env=session.env, stdin=subprocess.DEVNULL,
+            argv, env=session.env, stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=self._stderr, start_new_session=True)
         self.window = None
 
