@@ -1,8 +1,10 @@
 #include "bridge/transport.h"
 
 #include <glib.h>
+#include <simdjson.h>
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -130,21 +132,6 @@ Result<Headers> headers_from_json(const Json& value) {
   return Error{std::string(errors::kHeadersWrongShape)};
 }
 
-std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
-  if (at + 4 > text.size()) return std::nullopt;
-  unsigned value = 0;
-  for (std::size_t i = at; i < at + 4; ++i) {
-    const int digit = hex_value(text[i]);
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<unsigned>(digit);
-  }
-  return value;
-}
-
-bool is_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
-bool is_high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // Scheme, host and port of two addresses agree (texts that do not parse must be equal).
 bool same_origin(std::string_view a, std::string_view b) {
   // The usual case, a call from the document the web view shows, needs no parsing.
@@ -158,68 +145,31 @@ bool same_origin(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-Result<Json> parse_call_json(std::string_view text, std::string_view invalid) {
-  // One pass before the parser: bounds the nesting (so no reader or writer recurses deeper than
-  // kMaxJsonDepth), and turns escaped lone surrogates, which the parser refuses, into U+FFFD.
-  // Replacements keep the length, so positions in `fixed` and `text` agree.
-  std::string fixed;
-  bool copied = false;
-  std::size_t depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '"') {
-        in_string = false;
-      } else if (c == '\\') {
-        if (i + 1 < text.size() && text[i + 1] == 'u') {
-          const auto unit = hex4(text, i + 2);
-          if (unit && is_surrogate(*unit)) {
-            if (is_high_surrogate(*unit) && text.substr(i + 6, 2) == "\\u") {
-              const auto low = hex4(text, i + 8);
-              if (low && is_low_surrogate(*low)) {
-                i += 11;
-                continue;
-              }
-            }
-            if (!copied) {
-              fixed.assign(text);
-              copied = true;
-            }
-            fixed.replace(i + 2, 4, "FFFD");
-            i += 5;
-            continue;
-          }
-        }
-        ++i;
-      }
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return Error{std::string(kCallTooDeep)};
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  Json parsed = Json::parse(copied ? std::string_view(fixed) : text, nullptr, false);
-  if (parsed.is_discarded()) return Error{std::string(invalid)};
-  return parsed;
-}
-
 namespace {
 
 // A string the JSON writer would copy unchanged between quotes: valid UTF-8 without quotes,
 // backslashes or control characters. Most answers are such a string (a greeting, a name, a
-// path), and this test runs at memory speed where the writer escapes byte by byte.
+// path), and this test reads eight bytes at a time where the writer escapes byte by byte.
 bool is_plain_string(const std::string& text) {
-  bool special = false;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    special |= byte < 0x20 || byte == '"' || byte == '\\';
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  // A lane's high bit is set where that byte of `word` is zero (the classic test: exact for
+  // the lowest such byte, and any set bit means at least one).
+  const auto zero_bytes = [](std::uint64_t word) { return (word - kOnes) & ~word & kHighs; };
+  std::uint64_t special = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    // Bytes below 0x20 (high bit clear and below 0x20 once 0x20 is taken off), '"' and '\'.
+    special |= ((word - kOnes * 0x20) & ~word & kHighs) | zero_bytes(word ^ (kOnes * '"')) |
+               zero_bytes(word ^ (kOnes * '\\'));
   }
-  return !special && g_utf8_validate_len(text.data(), text.size(), nullptr);
+  for (; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    special |= static_cast<std::uint64_t>(byte < 0x20 || byte == '"' || byte == '\\');
+  }
+  return special == 0 && simdjson::validate_utf8(text.data(), text.size());
 }
 
 // Appends the JSON text of `value` to `out`.

@@ -24,6 +24,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "bridge/answer.h"
+#include "bridge/call_json.h"
 #include "bridge/page_call.h"
 #include "bridge/page_names.h"
 
@@ -41,19 +42,6 @@ static_assert(kMessageHandlerName == names::kMessageHandler);
 // The DOM events between the page's transport script and the bridge world.
 inline constexpr std::string_view kCallEventName = "lumex-bridge-call";
 inline constexpr std::string_view kAnswerEventName = "lumex-bridge-answer";
-
-// Bounds on what a call may cost before it is judged: the size of a message or scheme body, and
-// how deeply its JSON may nest (every JSON reader and writer recurses over the nesting).
-inline constexpr std::size_t kMaxJsonDepth = 256;
-inline constexpr std::string_view kCallTooLarge =
-    "bridge call too large: the limit is 33554432 bytes";
-inline constexpr std::string_view kCallTooDeep =
-    "bridge call nested too deeply: the limit is 256 levels";
-static_assert(kMaxCallBytes == 33554432 && kMaxJsonDepth == 256, "the texts above name the limits");
-
-// Parses the JSON text of a call: fails with kCallTooDeep beyond kMaxJsonDepth levels and with
-// `invalid` for any other fault; an escaped lone UTF-16 surrogate reads as U+FFFD.
-Result<Json> parse_call_json(std::string_view text, std::string_view invalid);
 
 // Header names of a scheme call (matched without regard to case) and of its answer.
 inline constexpr std::string_view kCallbackHeader = names::kCallbackHeader;

@@ -234,14 +234,38 @@ TEST(MessageTransport, MalformedMessagesFail) {
 // one must still read exactly as the JSON writer writes it.
 TEST(JsonText, StringsReadAsTheWriterWritesThem) {
   const std::string strings[] = {
-      "", "plain", "é 世 \xF0\x9F\x98\x80", "del \x7F", "q\"b", "back\\slash", "line\nfeed", "tab\t",
-      std::string("nul \0 byte", 10), "\x01\x1F", "bad \xFF byte", "cut \xE4\xB8", "lone \xED\xA0\x80",
-      "</script>", std::string(1 << 16, 'x') + "\"",
+      "",
+      "plain",
+      "é 世 \xF0\x9F\x98\x80",
+      "del \x7F",
+      "q\"b",
+      "back\\slash",
+      "line\nfeed",
+      "tab\t",
+      std::string("nul \0 byte", 10),
+      "\x01\x1F",
+      "bad \xFF byte",
+      "cut \xE4\xB8",
+      "lone \xED\xA0\x80",
+      "</script>",
+      std::string(1 << 16, 'x') + "\"",
   };
   for (const std::string& text : strings) {
     const Json value(text);
     EXPECT_EQ(to_json_text(value), value.dump(-1, ' ', false, Json::error_handler_t::replace))
         << text.substr(0, 40);
+  }
+  // The writer's shortcut reads eight bytes at a time: every byte that needs escaping, and its
+  // neighbours that do not, at every place of a word and of the tail.
+  for (const char special :
+       {'\0', '\x01', '\x1F', '"', '\\', '\xFF', ' ', '!', '#', '[', ']', '\x7F'}) {
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string text(19, 'a');
+      text[at] = special;
+      const Json value(text);
+      EXPECT_EQ(to_json_text(value), value.dump(-1, ' ', false, Json::error_handler_t::replace))
+          << int(special) << " at " << at;
+    }
   }
   EXPECT_EQ(to_json_text(Json("a\"b\n")), R"("a\"b\n")");
   EXPECT_EQ(message_reply(Reply{false, Json("bad \xFF")}), "1j\"bad \xEF\xBF\xBD\"");

@@ -1,0 +1,156 @@
+#include "bridge/call_json.h"
+
+#include <simdjson.h>
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace lumex::bridge {
+
+namespace {
+
+std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return std::nullopt;
+  unsigned value = 0;
+  const char* end = text.data() + at + 4;
+  auto [stop, ec] = std::from_chars(text.data() + at, end, value, 16);
+  if (ec != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+bool is_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+bool is_high_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Whether the backslash at `at` starts an escape: it does when an even number of backslashes
+// precede it (each pair is an escaped backslash).
+bool starts_escape(std::string_view text, std::size_t at) {
+  std::size_t run = 0;
+  while (run < at && text[at - run - 1] == '\\') ++run;
+  return run % 2 == 0;
+}
+
+// Turns each escaped lone UTF-16 surrogate ("\ud800" without its other half), which JSON
+// readers refuse, into an escaped U+FFFD. Replacements keep the length. Only the places where
+// "\u" occurs are looked at, so a long text without escapes costs one search.
+std::optional<std::string> replace_lone_surrogates(std::string_view text) {
+  std::optional<std::string> fixed;
+  for (std::size_t at = text.find("\\u"); at != std::string_view::npos;
+       at = text.find("\\u", at + 2)) {
+    if (!starts_escape(text, at)) continue;
+    const auto unit = hex4(text, at + 2);
+    if (!unit || !is_surrogate(*unit)) continue;
+    if (is_high_surrogate(*unit) && text.substr(at + 6, 2) == "\\u") {
+      const auto low = hex4(text, at + 8);
+      if (low && is_low_surrogate(*low)) {
+        at += 10;  // the pair stays; the search goes on after it
+        continue;
+      }
+    }
+    if (!fixed) fixed.emplace(text);
+    fixed->replace(at + 2, 4, "FFFD");
+  }
+  return fixed;
+}
+
+// The careful reader: counts the nesting itself (outside strings) before the JSON library
+// parses. It decides whatever the fast reader below does not accept, so both give the same
+// value and the same error for every text.
+Result<Json> parse_counted(std::string_view text, std::string_view invalid) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '"') {
+        in_string = false;
+      } else if (c == '\\') {
+        ++i;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return Error{std::string(kCallTooDeep)};
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  Json parsed = Json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) return Error{std::string(invalid)};
+  return parsed;
+}
+
+// A scalar of the type the element was checked to have.
+template <typename T>
+T scalar(simdjson::dom::element element) {
+  T value{};
+  if (element.get(value) != simdjson::SUCCESS) return T{};
+  return value;
+}
+
+// The value of a parsed element, numbers typed as the JSON library types them (a non-negative
+// integer is unsigned). Recurses at most kMaxJsonDepth levels: the reader refused deeper texts.
+Json to_json(simdjson::dom::element element) {
+  using Type = simdjson::dom::element_type;
+  switch (element.type()) {
+    case Type::ARRAY: {
+      Json out = Json::array();
+      auto& items = out.get_ref<Json::array_t&>();
+      simdjson::dom::array array;
+      if (element.get(array) == simdjson::SUCCESS) {
+        for (simdjson::dom::element item : array) items.push_back(to_json(item));
+      }
+      return out;
+    }
+    case Type::OBJECT: {
+      Json out = Json::object();
+      auto& members = out.get_ref<Json::object_t&>();
+      simdjson::dom::object object;
+      if (element.get(object) == simdjson::SUCCESS) {
+        // A repeated name keeps its last value, as the JSON library's own reader does.
+        for (simdjson::dom::key_value_pair member : object) {
+          members.insert_or_assign(std::string(member.key), to_json(member.value));
+        }
+      }
+      return out;
+    }
+    case Type::INT64: {
+      const auto value = scalar<std::int64_t>(element);
+      return value >= 0 ? Json(static_cast<std::uint64_t>(value)) : Json(value);
+    }
+    case Type::UINT64:
+      return Json(scalar<std::uint64_t>(element));
+    case Type::DOUBLE:
+      return Json(scalar<double>(element));
+    case Type::STRING:
+      return Json(std::string(scalar<std::string_view>(element)));
+    case Type::BOOL:
+      return Json(scalar<bool>(element));
+    case Type::NULL_VALUE:
+      break;
+  }
+  return Json(nullptr);
+}
+
+}  // namespace
+
+Result<Json> parse_call_json(std::string_view text, std::string_view invalid) {
+  const std::optional<std::string> fixed = replace_lone_surrogates(text);
+  if (fixed) text = *fixed;
+  // The fast reader works at memory speed where the JSON library reads a byte at a time (a
+  // megabyte argument took 20 ms), and stops at the nesting limit by itself.
+  simdjson::dom::parser parser;
+  if (parser.allocate(text.size(), kMaxJsonDepth) == simdjson::SUCCESS) {
+    simdjson::dom::element root;
+    const auto error = parser.parse(text.data(), text.size()).get(root);
+    if (error == simdjson::SUCCESS) return to_json(root);
+    if (error == simdjson::DEPTH_ERROR) return Error{std::string(kCallTooDeep)};
+  }
+  // Anything else it refuses (numbers beyond 64 bits, which the library reads as floating
+  // point, and every malformed text) is left to the careful reader.
+  return parse_counted(text, invalid);
+}
+
+}  // namespace lumex::bridge

@@ -1,0 +1,26 @@
+#pragma once
+// Reading the JSON text of a page call, bounded before it costs anything: its size is capped by
+// the transport, its nesting here, so no reader or writer of the value recurses deeper.
+
+#include <cstddef>
+#include <string_view>
+
+#include "backend/backend.h"
+#include "base/json.h"
+#include "base/result.h"
+
+namespace lumex::bridge {
+
+inline constexpr std::size_t kMaxJsonDepth = 256;
+inline constexpr std::string_view kCallTooLarge =
+    "bridge call too large: the limit is 33554432 bytes";
+inline constexpr std::string_view kCallTooDeep =
+    "bridge call nested too deeply: the limit is 256 levels";
+static_assert(backend::kMaxCallBytes == 33554432 && kMaxJsonDepth == 256,
+              "the texts above name the limits");
+
+// Parses the JSON text of a call: fails with kCallTooDeep beyond kMaxJsonDepth levels and with
+// `invalid` for any other fault; an escaped lone UTF-16 surrogate reads as U+FFFD.
+Result<Json> parse_call_json(std::string_view text, std::string_view invalid);
+
+}  // namespace lumex::bridge
