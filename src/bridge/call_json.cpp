@@ -142,7 +142,8 @@ Result<Json> parse_call_json(std::string_view text, std::string_view invalid) {
   // The fast reader works at memory speed where the JSON library reads a byte at a time (a
   // megabyte argument took 20 ms), and stops at the nesting limit by itself.
   simdjson::dom::parser parser;
-  if (parser.allocate(text.size(), kMaxJsonDepth) == simdjson::SUCCESS) {
+  // An empty text (which may have no buffer at all) is refused by the careful reader.
+  if (!text.empty() && parser.allocate(text.size(), kMaxJsonDepth) == simdjson::SUCCESS) {
     simdjson::dom::element root;
     const auto error = parser.parse(text.data(), text.size()).get(root);
     if (error == simdjson::SUCCESS) return to_json(root);

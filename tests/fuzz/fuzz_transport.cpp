@@ -11,7 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   constexpr std::string_view kKey = "0123456789abcdefghij";
 
-  if (auto json = parse_call_json(text, "bad")) (void)to_json_text(*json);
+  const auto json = parse_call_json(text, "bad");
+  if (json) (void)to_json_text(*json);
+  // The fast reader and the JSON library agree on every text without escaped code units (which
+  // the reader first mends) and within the nesting limit: the same value, or both refuse.
+  if (text.find("\\u") == std::string_view::npos && text.size() < 2000) {
+    const lumex::Json expected = lumex::Json::parse(text, nullptr, false);
+    if (!json && json.error().message == "bad" && !expected.is_discarded()) __builtin_trap();
+    if (json && (expected.is_discarded() || *json != expected)) __builtin_trap();
+  }
   // As a message with the right key, and as one with the text itself in the key's place.
   if (auto call = call_from_message(std::string(kKey) + "https://a.example/\n" + std::string(text),
                                     "https://a.example/", kKey)) {

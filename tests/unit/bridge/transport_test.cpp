@@ -119,6 +119,8 @@ TEST(BoundedJson, DepthLimitAndLoneSurrogates) {
     }
   }
   EXPECT_EQ(parse_call_json("{oops", "bad").error().message, "bad");
+  // An empty body has no buffer at all.
+  EXPECT_EQ(parse_call_json(std::string_view(), "bad").error().message, "bad");
 }
 
 TEST(SchemeTransport, Responses) {
