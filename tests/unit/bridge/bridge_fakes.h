@@ -12,6 +12,7 @@
 
 #include "access/access_state.h"
 #include "bridge/answer.h"
+#include "bridge/command_family.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/host.h"
 #include "bridge/menu/menu_tree.h"
@@ -167,5 +168,17 @@ struct Replies {
   }
   Json value() const { return std::get<Json>(got.at(0)->value); }
 };
+
+// A call of one command of `family` from the host's main web view, answered into `replies`.
+inline CommandCall family_call(const CommandFamily& family, FakeHost& host,
+                               const std::string& command, Json payload, Replies& replies) {
+  return CommandCall{"plugin:" + std::string(family.name()) + "|" + command,
+                     command,
+                     std::move(payload),
+                     {},
+                     {},
+                     host.main_webview,
+                     replies.answer()};
+}
 
 }  // namespace lumex::bridge::testing

@@ -17,13 +17,7 @@ using testing::Replies;
 std::string run(CommandFamily& family, FakeHost& host, std::string command, Json payload,
                 Json* value = nullptr) {
   Replies replies;
-  CommandCall call{"plugin:" + std::string(family.name()) + "|" + command,
-                   command,
-                   std::move(payload),
-                   {},
-                   {},
-                   host.main_webview,
-                   replies.answer()};
+  CommandCall call = family_call(family, host, command, std::move(payload), replies);
   if (!family.handle(call, host)) {
     EXPECT_TRUE(call.answer.pending());
     std::move(call.answer).drop();

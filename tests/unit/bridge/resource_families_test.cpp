@@ -23,13 +23,7 @@ struct Outcome {
 
 Outcome run(CommandFamily& family, FakeHost& host, const std::string& command, Json payload) {
   Replies replies;
-  CommandCall call{"plugin:" + std::string(family.name()) + "|" + command,
-                   command,
-                   std::move(payload),
-                   {},
-                   {},
-                   host.main_webview,
-                   replies.answer()};
+  CommandCall call = family_call(family, host, command, std::move(payload), replies);
   EXPECT_TRUE(family.handle(call, host)) << command;
   Outcome out{replies.outcome(), {}, {}};
   if (out.text == "<ok>") {
