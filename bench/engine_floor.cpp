@@ -43,9 +43,9 @@ constexpr const char* kRelayScript = R"js(
   const handler = window.webkit.messageHandlers.floor;
   const answer = new CustomEvent('floor-answer');
   window.addEventListener('floor-call', (event) => {
-    const [id, text] = [event.detail.slice(0, event.detail.indexOf(':')),
-                        event.detail.slice(event.detail.indexOf(':') + 1)];
-    handler.postMessage(text).then((reply) => {
+    const colon = event.detail.indexOf(':');
+    const id = event.detail.slice(0, colon);
+    handler.postMessage(event.detail.slice(colon + 1)).then((reply) => {
       answer.initCustomEvent('floor-answer', false, false, id + ':' + reply);
       window.dispatchEvent(answer);
     });

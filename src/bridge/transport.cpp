@@ -143,10 +143,6 @@ bool same_origin(std::string_view a, std::string_view b) {
          x->port_or_none_if_default() == y->port_or_none_if_default();
 }
 
-}  // namespace
-
-namespace {
-
 // A string the JSON writer would copy unchanged between quotes: valid UTF-8 without quotes,
 // backslashes or control characters. Most answers are such a string (a greeting, a name, a
 // path), and this test reads eight bytes at a time where the writer escapes byte by byte.
