@@ -134,6 +134,18 @@ Json to_json(simdjson::dom::element element) {
   return Json(nullptr);
 }
 
+// Nearly every call text is small: those reuse one parser per thread, which keeps its buffers
+// (a new parser allocates five of them). A larger text gets a parser of its own, so no thread
+// holds on to a big call's buffers after it.
+constexpr std::size_t kReusedParserBytes = 4096;
+
+simdjson::dom::parser* reused_parser() {
+  thread_local simdjson::dom::parser parser;
+  thread_local const bool ready =
+      parser.allocate(kReusedParserBytes, kMaxJsonDepth) == simdjson::SUCCESS;
+  return ready ? &parser : nullptr;
+}
+
 }  // namespace
 
 Result<Json> parse_call_json(std::string_view text, std::string_view invalid) {
@@ -141,11 +153,15 @@ Result<Json> parse_call_json(std::string_view text, std::string_view invalid) {
   if (fixed) text = *fixed;
   // The fast reader works at memory speed where the JSON library reads a byte at a time (a
   // megabyte argument took 20 ms), and stops at the nesting limit by itself.
-  simdjson::dom::parser parser;
+  simdjson::dom::parser own_parser;
+  simdjson::dom::parser* parser = text.size() <= kReusedParserBytes ? reused_parser() : nullptr;
+  if (parser == nullptr && own_parser.allocate(text.size(), kMaxJsonDepth) == simdjson::SUCCESS) {
+    parser = &own_parser;
+  }
   // An empty text (which may have no buffer at all) is refused by the careful reader.
-  if (!text.empty() && parser.allocate(text.size(), kMaxJsonDepth) == simdjson::SUCCESS) {
+  if (!text.empty() && parser != nullptr) {
     simdjson::dom::element root;
-    const auto error = parser.parse(text.data(), text.size()).get(root);
+    const auto error = parser->parse(text.data(), text.size()).get(root);
     if (error == simdjson::SUCCESS) return to_json(root);
     if (error == simdjson::DEPTH_ERROR) return Error{std::string(kCallTooDeep)};
   }

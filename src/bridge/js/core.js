@@ -63,16 +63,22 @@
     }, 50);
   }
 
+  // The two callbacks of a call are registered directly rather than through transformCallback:
+  // whichever runs removes both first, as two "once" callbacks would, with half the closures.
   function invoke(cmd, payload = {}, options) {
     return new Promise((resolve, reject) => {
-      const callback = transformCallback((result) => {
+      const callback = newId();
+      callbacks.set(callback, (result) => {
+        callbacks.delete(callback);
         callbacks.delete(error);
         resolve(result);
-      }, true);
-      const error = transformCallback((failure) => {
+      });
+      const error = newId();
+      callbacks.set(error, (failure) => {
         callbacks.delete(callback);
+        callbacks.delete(error);
         reject(failure);
-      }, true);
+      });
       const message = { cmd, callback, error, payload, options };
       if (internals.ipc) send(message);
       else sendWhenReady(message);
