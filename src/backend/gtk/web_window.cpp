@@ -523,9 +523,6 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
   gtk_window_set_keep_above(self->window, settings.always_on_top);
   gtk_window_set_keep_below(self->window, settings.always_on_bottom);
   gtk_window_set_skip_taskbar_hint(self->window, settings.skip_taskbar);
-  set_icon(self->window, std::string(host.identifier()), host.window_icon());
-
-  self->mark_uri = png_data_uri(host.window_icon());
 
   auto manager = adopt(webkit_user_content_manager_new());
   const std::string world(kBridgeWorldName);
@@ -579,17 +576,6 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
       [self](const std::shared_ptr<MenuNode>& menu, std::optional<PhysicalPosition> at) {
         show_popup(self, menu, at);
       });
-  self->window_port->set_menu(host.default_menu());
-
-  // The menu bar comes on top of the content area.
-  int menu_height = 0;
-  gtk_widget_get_preferred_height(self->menu_bar, nullptr, &menu_height);
-  gtk_window_set_default_size(self->window, spec.content_size.width,
-                              spec.content_size.height + menu_height);
-  if (settings.center) gtk_window_set_position(self->window, GTK_WIN_POS_CENTER);
-  if (settings.x && settings.y) {
-    gtk_window_move(self->window, static_cast<int>(*settings.x), static_cast<int>(*settings.y));
-  }
 
   host.webview_created(self->webview_port, self->window_port);
   g_windows.push_back(self);
@@ -614,9 +600,23 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
   self->network_handler = g_signal_connect(g_network_monitor_get_default(), "network-changed",
                                            G_CALLBACK(on_network_changed), self);
 
+  // The load starts the web process, which then starts up on the other core while the window's
+  // icon, menu bar and size are made here; none of them is read before the main loop runs again.
   self->webview_port->set_url(spec.start_address);
   webkit_web_view_load_uri(self->view, spec.start_address.c_str());
 
+  set_icon(self->window, std::string(host.identifier()), host.window_icon());
+  self->mark_uri = png_data_uri(host.window_icon());
+  self->window_port->set_menu(host.default_menu());
+  // The menu bar comes on top of the content area.
+  int menu_height = 0;
+  gtk_widget_get_preferred_height(self->menu_bar, nullptr, &menu_height);
+  gtk_window_set_default_size(self->window, spec.content_size.width,
+                              spec.content_size.height + menu_height);
+  if (settings.center) gtk_window_set_position(self->window, GTK_WIN_POS_CENTER);
+  if (settings.x && settings.y) {
+    gtk_window_move(self->window, static_cast<int>(*settings.x), static_cast<int>(*settings.y));
+  }
   if (settings.maximized) gtk_window_maximize(self->window);
   if (settings.fullscreen) gtk_window_fullscreen(self->window);
   if (settings.visible) {
