@@ -126,11 +126,10 @@ class WebviewPort : public std::enable_shared_from_this<WebviewPort> {
   virtual std::string window_label() const = 0;            // its window's label
   virtual std::string url() const = 0;                     // top-level address; any thread
   virtual std::shared_ptr<WindowPort> window() const = 0;  // its window
-  // Runs a script in the page. Any thread: the default hops with run_on_main() and calls
-  // evaluate_now() there. False when the web view is gone.
-  virtual bool evaluate(std::string script);
-  virtual bool alive() const { return true; }                  // false once gone; any thread
-  virtual void evaluate_now(const std::string& /*script*/) {}  // runs the script in the page
+  virtual bool alive() const { return true; }              // false once gone; any thread
+  // Runs a script in the bridge's own script world (kBridgeWorldName) of the document shown now:
+  // how deliveries reach a page (bridge/page_load.h), never in the page's own world.
+  virtual void run_in_bridge_world(const std::string& /*script*/) {}
   virtual void edit(EditCommand /*command*/) {}                // edits the focused content
   // Asks the page (its beforeunload) and closes the window as the user would when it agrees.
   virtual void try_close() {}
@@ -196,7 +195,10 @@ class Host {
   virtual void webview_created(std::shared_ptr<WebviewPort> webview,
                                std::shared_ptr<WindowPort> window) = 0;  // before its page loads
   // The web view's main frame committed a new document: what the page before it held goes.
-  virtual void page_committed(const WebviewPort& webview) = 0;
+  virtual void page_committed(const std::shared_ptr<WebviewPort>& webview) = 0;
+  // The web view's document is gone with no successor yet (its web process died): what it held
+  // goes.
+  virtual void page_ended(const WebviewPort& webview) = 0;
   // Whether to read the body of a custom-scheme request, judged on its headers alone.
   virtual bool wants_body(const SchemeRequest& request) const = 0;
   // A request on a custom scheme; `respond` is called once, on the main thread.

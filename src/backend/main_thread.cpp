@@ -24,14 +24,6 @@ void run_on_main(std::function<void()> fn) {
   loop->post(std::move(fn));
 }
 
-bool WebviewPort::evaluate(std::string script) {
-  if (!alive()) return false;
-  run_on_main([weak = weak_from_this(), script = std::move(script)] {
-    if (const auto self = weak.lock(); self != nullptr && self->alive()) self->evaluate_now(script);
-  });
-  return true;
-}
-
 PhysicalSize WebviewPort::size() const {
   auto host_window = window();
   return host_window ? host_window->inner_size() : PhysicalSize{};

@@ -22,6 +22,7 @@ struct CommandCall {
   std::vector<access::AclEntry> acl;  // the admitting entries (empty for an unchecked call)
   std::shared_ptr<WebviewPort> webview;
   Answer answer;
+  std::shared_ptr<PageLoad> page;  // the calling page load: what the call makes belongs to it
 };
 
 class CommandFamily {

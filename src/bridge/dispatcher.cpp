@@ -90,7 +90,8 @@ void Dispatcher::dispatch(PageCall call, Answer answer) {
                       .headers = std::move(call.headers),
                       .acl = std::move(admitted),
                       .webview = std::move(call.webview),
-                      .answer = std::move(answer)};
+                      .answer = std::move(answer),
+                      .page = std::move(call.page)};
 
   if (key.platform) {
     auto family = families_.find(key.family);

@@ -19,7 +19,6 @@ class AccessState;
 namespace lumex::bridge {
 
 class EventHub;
-class ResourceStore;
 
 class Host {
  public:
@@ -29,7 +28,6 @@ class Host {
   virtual EventHub& events() = 0;
   virtual std::shared_ptr<WindowPort> window(std::string_view label) = 0;
   virtual std::vector<std::shared_ptr<WebviewPort>> webviews() = 0;
-  virtual ResourceStore& resources() = 0;
   // A new tree of the default menu, with fresh item ids.
   virtual std::shared_ptr<MenuNode> default_menu() = 0;
   // Runs a task on the shell's pool; the task answers its call through its Answer.

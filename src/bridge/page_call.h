@@ -13,6 +13,8 @@
 
 namespace lumex::bridge {
 
+class PageLoad;
+
 using Bytes = std::vector<std::uint8_t>;
 // Arguments (or a result): a JSON value, normally an object of named arguments, or raw bytes.
 using Payload = std::variant<Json, Bytes>;
@@ -28,6 +30,11 @@ struct PageCall {
   // Where the call came from, as the engine reports it (never taken from what the page sends).
   std::string url;
   std::shared_ptr<WebviewPort> webview;
+  // The calling document's token (chosen by its bridge world) and the page load it names.
+  std::string page_token;
+  std::shared_ptr<PageLoad> page;
+  // The document's first message: it names its token and asks for nothing.
+  bool announce = false;
 };
 
 }  // namespace lumex::bridge

@@ -18,85 +18,65 @@ std::string_view kind_of(const Resource& resource) {
 
 }  // namespace
 
-ResourceId ResourceStore::add(std::string_view webview, Resource resource) {
+ResourceId ResourceTable::add(Resource resource) {
   const ResourceId rid = next_id.fetch_add(1);
   std::lock_guard guard(lock_);
-  auto table = tables_.find(webview);
-  if (table == tables_.end())
-    table = tables_.emplace(std::string(webview), std::map<ResourceId, Resource>{}).first;
-  table->second.emplace(rid, std::move(resource));
+  if (!released_) table_.emplace(rid, std::move(resource));
   return rid;
 }
 
-Result<Resource> ResourceStore::get(std::string_view webview, ResourceId rid) const {
+Result<Resource> ResourceTable::get(ResourceId rid) const {
   std::lock_guard guard(lock_);
-  const auto table = tables_.find(webview);
-  if (table != tables_.end()) {
-    if (const auto found = table->second.find(rid); found != table->second.end()) {
-      return found->second;
-    }
-  }
+  if (const auto found = table_.find(rid); found != table_.end()) return found->second;
   return Error{errors::resource_not_found(rid)};
 }
 
-Result<std::shared_ptr<RgbaImage>> ResourceStore::image(std::string_view webview,
-                                                        ResourceId rid) const {
-  auto resource = get(webview, rid);
+Result<std::shared_ptr<RgbaImage>> ResourceTable::image(ResourceId rid) const {
+  auto resource = get(rid);
   if (!resource) return resource.error();
   if (auto* image = std::get_if<std::shared_ptr<RgbaImage>>(&*resource)) return *image;
   return Error{errors::wrong_resource_kind(rid, kind_of(*resource), "image")};
 }
 
-Result<std::shared_ptr<MenuNode>> ResourceStore::menu(std::string_view webview,
-                                                      ResourceId rid) const {
-  auto resource = get(webview, rid);
+Result<std::shared_ptr<MenuNode>> ResourceTable::menu(ResourceId rid) const {
+  auto resource = get(rid);
   if (!resource) return resource.error();
   if (auto* menu = std::get_if<std::shared_ptr<MenuNode>>(&*resource)) return *menu;
   return Error{errors::wrong_resource_kind(rid, "image", "menu or menu item")};
 }
 
-ResourceId ResourceStore::id_of(std::string_view webview, const std::shared_ptr<MenuNode>& menu) {
+ResourceId ResourceTable::id_of(const std::shared_ptr<MenuNode>& menu) {
   {
     std::lock_guard guard(lock_);
-    if (const auto table = tables_.find(webview); table != tables_.end()) {
-      for (const auto& [rid, resource] : table->second) {
-        const auto* held = std::get_if<std::shared_ptr<MenuNode>>(&resource);
-        if (held != nullptr && *held == menu) return rid;
-      }
+    for (const auto& [rid, resource] : table_) {
+      const auto* held = std::get_if<std::shared_ptr<MenuNode>>(&resource);
+      if (held != nullptr && *held == menu) return rid;
     }
   }
-  return add(webview, menu);
+  return add(menu);
 }
 
-Result<void> ResourceStore::close(std::string_view webview, ResourceId rid) {
+Result<void> ResourceTable::close(ResourceId rid) {
   Resource released;  // released after the lock: a menu may hold a channel that sends its end
   {
     std::lock_guard guard(lock_);
-    const auto table = tables_.find(webview);
-    if (table == tables_.end()) return Error{errors::resource_not_found(rid)};
-    const auto found = table->second.find(rid);
-    if (found == table->second.end()) return Error{errors::resource_not_found(rid)};
+    const auto found = table_.find(rid);
+    if (found == table_.end()) return Error{errors::resource_not_found(rid)};
     released = std::move(found->second);
-    table->second.erase(found);
+    table_.erase(found);
   }
   return {};
 }
 
-void ResourceStore::clear(std::string_view webview) {
-  std::map<ResourceId, Resource> released;
-  {
-    std::lock_guard guard(lock_);
-    const auto table = tables_.find(webview);
-    if (table == tables_.end()) return;
-    released = std::move(table->second);
-    tables_.erase(table);
-  }
+std::map<ResourceId, Resource> ResourceTable::release() {
+  std::lock_guard guard(lock_);
+  released_ = true;
+  return std::exchange(table_, {});
 }
 
-std::size_t ResourceStore::size(std::string_view webview) const {
+std::size_t ResourceTable::size() const {
   std::lock_guard guard(lock_);
-  const auto table = tables_.find(webview);
-  return table == tables_.end() ? 0 : table->second.size();
+  return table_.size();
 }
 
 }  // namespace lumex::bridge

@@ -1,17 +1,14 @@
 #pragma once
-// Native objects a page holds by resource id: images, menus and menu items. Each web view has
-// its own table; ids come from one process-wide counter, so an id is never reused while the
-// process runs. A table is emptied when its web view shows a new page or goes away: what the old
-// page made and nothing else holds is released then (a menu shown in a window is held by it).
+// Native objects a page holds by resource id: images, menus and menu items. Each page load has
+// its own table (bridge/page_load.h); ids come from one process-wide counter, so an id is never
+// reused while the process runs. The table is emptied when its page load ends: what the page
+// made and nothing else holds is released then (a menu shown in a window is held by it).
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string>
-#include <string_view>
 #include <variant>
-#include <vector>
 
 #include "backend/menu_tree.h"
 #include "base/result.h"
@@ -24,23 +21,26 @@ using backend::RgbaImage;
 using ResourceId = std::uint32_t;
 using Resource = std::variant<std::shared_ptr<RgbaImage>, std::shared_ptr<MenuNode>>;
 
-class ResourceStore {
+class ResourceTable {
  public:
-  ResourceId add(std::string_view webview, Resource resource);
-  // Fails with the not-found text for an id this web view does not hold.
-  Result<Resource> get(std::string_view webview, ResourceId rid) const;
-  Result<std::shared_ptr<RgbaImage>> image(std::string_view webview, ResourceId rid) const;
-  Result<std::shared_ptr<MenuNode>> menu(std::string_view webview, ResourceId rid) const;
-  // The id under which this web view holds `menu`, adding it when it holds it under none.
-  ResourceId id_of(std::string_view webview, const std::shared_ptr<MenuNode>& menu);
-  Result<void> close(std::string_view webview, ResourceId rid);
-  // Releases everything the web view holds.
-  void clear(std::string_view webview);
-  std::size_t size(std::string_view webview) const;
+  // Adds a resource; once the table has been released, the resource is not kept (the id is
+  // still fresh, and every later look-up fails with the not-found text).
+  ResourceId add(Resource resource);
+  // Fails with the not-found text for an id this table does not hold.
+  Result<Resource> get(ResourceId rid) const;
+  Result<std::shared_ptr<RgbaImage>> image(ResourceId rid) const;
+  Result<std::shared_ptr<MenuNode>> menu(ResourceId rid) const;
+  // The id under which this table holds `menu`, adding it when it holds it under none.
+  ResourceId id_of(const std::shared_ptr<MenuNode>& menu);
+  Result<void> close(ResourceId rid);
+  // Hands over everything held and keeps nothing from now on.
+  std::map<ResourceId, Resource> release();
+  std::size_t size() const;
 
  private:
   mutable std::mutex lock_;
-  std::map<std::string, std::map<ResourceId, Resource>, std::less<>> tables_;
+  bool released_ = false;
+  std::map<ResourceId, Resource> table_;
 };
 
 }  // namespace lumex::bridge

@@ -222,6 +222,9 @@ Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_vie
   if (const std::string* invoke_key = find_header(request.headers, kInvokeKeyHeader)) {
     call.invoke_key = *invoke_key;
   }
+  if (const std::string* token = find_header(request.headers, kPageTokenHeader)) {
+    call.page_token = *token;
+  }
 
   const std::string* content_type = find_header(request.headers, "Content-Type");
   if (content_type != nullptr && lower(*content_type).starts_with(kJsonType)) {
@@ -289,9 +292,16 @@ Result<PageCall> call_from_message(std::string_view message, std::string_view pa
   if (!invoke_keys_equal(call.invoke_key, expected_key)) return call;
   if (message.size() > kMaxCallBytes) return Error{std::string(kCallTooLarge)};
   message.remove_prefix(expected_key.size());
+  if (message.size() < kPageTokenLength) return Error{std::string(errors::kInvalidMessage)};
+  call.page_token = std::string(message.substr(0, kPageTokenLength));
+  message.remove_prefix(kPageTokenLength);
   const auto line = message.find('\n');
   if (line == std::string_view::npos) return Error{std::string(errors::kInvalidMessage)};
   const std::string_view document = message.substr(0, line);
+  if (line + 1 == message.size()) {
+    call.announce = true;
+    return call;
+  }
   auto whole = parse_call_json(message.substr(line + 1), errors::kInvalidMessage);
   if (!whole) return whole.error();
   Json parsed = std::move(whole).value();

@@ -5,8 +5,9 @@
 // Two transports carry a call, both used only by the bridge's own script world (bridge_world.js),
 // which holds the invoke key; the page's scripts hand their calls to that world as DOM events.
 // - the script message channel, registered with reply for that world only: the world posts one
-//   string, the invoke key, the calling document's address, a line feed and the JSON text of the
-//   call. call_from_message() reads it; the reply is message_reply(reply), or nothing for a
+//   string, the invoke key, the calling document's token, its address, a line feed and the JSON
+//   text of the call (nothing after the line feed: the document's first message, which only
+//   names its token). call_from_message() reads it; the reply is message_reply(reply), or nothing for a
 //   dropped call (wrong invoke key).
 // - a POST to bridge://localhost/<percent-encoded key>, used for raw-byte payloads (the only
 //   transport that carries bytes as they are). The key header is checked with
@@ -48,6 +49,10 @@ inline constexpr std::string_view kCallbackHeader = names::kCallbackHeader;
 inline constexpr std::string_view kErrorHeader = names::kErrorHeader;
 inline constexpr std::string_view kInvokeKeyHeader = names::kInvokeKeyHeader;
 inline constexpr std::string_view kResponseHeader = names::kResponseHeader;
+// The calling document's token (bridge_world.js): 32 hexadecimal digits, in the page token
+// header of a scheme call and right after the invoke key in a message.
+inline constexpr std::string_view kPageTokenHeader = names::kPageTokenHeader;
+inline constexpr std::size_t kPageTokenLength = 32;
 
 // Whether the request's invoke-key header holds `expected_key`; checked before the body is read.
 bool scheme_key_matches(const Headers& headers, std::string_view expected_key);

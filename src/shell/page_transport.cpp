@@ -1,5 +1,6 @@
 // The two roads of a page call from the back-end into the dispatcher (custom scheme, script
 // message) and the asset scheme beside them. Answers hop back to the main thread here, once.
+#include "bridge/invoke_key.h"
 #include "bridge/transport.h"
 #include "platform/files.h"
 #include "shell/runtime.h"
@@ -33,6 +34,11 @@ void Runtime::scheme_request(std::shared_ptr<bridge::WebviewPort> from,
   if (request.body_too_large) return respond(bridge::error_response(bridge::kCallTooLarge));
   auto call = bridge::call_from_scheme_request(std::move(request), invoke_key());
   if (!call) return respond(bridge::error_response(call.error().message));
+  if (bridge::invoke_keys_equal(call->invoke_key, invoke_key())) {
+    // A call of a document that has been replaced is dropped: nothing of it may reach the next.
+    call->page = page_of(from, call->page_token);
+    if (call->page == nullptr) return respond(bridge::dropped_response());
+  }
   call->webview = std::move(from);
   dispatch(std::move(*call),
            bridge::Answer([respond = std::move(respond)](std::optional<bridge::Reply> reply) {
@@ -45,6 +51,11 @@ void Runtime::script_message(std::shared_ptr<bridge::WebviewPort> from, std::str
                              std::function<void(std::optional<std::string>)> reply) {
   auto call = bridge::call_from_message(message, from->url(), invoke_key());
   if (!call) return reply(bridge::message_reply({true, Json(call.error().message)}));
+  if (bridge::invoke_keys_equal(call->invoke_key, invoke_key())) {
+    // A call of a document that has been replaced is dropped: nothing of it may reach the next.
+    call->page = page_of(from, call->page_token);
+    if (call->page == nullptr || call->announce) return reply(std::nullopt);
+  }
   call->webview = std::move(from);
   dispatch(std::move(*call),
            bridge::Answer([reply = std::move(reply)](std::optional<bridge::Reply> answer) {

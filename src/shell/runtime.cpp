@@ -52,6 +52,11 @@ Runtime::Runtime(AppContext context, std::string invoke_key, SetupFn setup, Menu
                  bridge::AppCommandHandler invoke_handler)
     : context_(std::move(context)),
       access_(context_.access),
+      pages_([this](const bridge::ShownMenu& shown) {
+        // A menu bar that still shows the menu of an ended page shows the default menu again.
+        const auto window = shown.window.lock();
+        if (window != nullptr && window->menu() == shown.menu) window->set_menu(default_menu());
+      }),
       menu_(std::move(menu)),
       setup_(setup),
       dispatcher_(std::move(invoke_key), *this, invoke_handler) {}
@@ -129,10 +134,15 @@ std::vector<std::string> Runtime::page_scripts(std::string_view window,
   return bridge::page_scripts(settings);
 }
 
-void Runtime::page_committed(const bridge::WebviewPort& webview) {
-  events_.page_committed(webview);
-  bridge::ChannelDataStore::instance().page_committed(&webview);
-  resources_.clear(webview.label());
+void Runtime::page_committed(const std::shared_ptr<bridge::WebviewPort>& webview) {
+  pages_.committed(webview);
+}
+
+void Runtime::page_ended(const bridge::WebviewPort& webview) { pages_.ended(webview); }
+
+std::shared_ptr<bridge::PageLoad> Runtime::page_of(
+    const std::shared_ptr<bridge::WebviewPort>& webview, std::string_view token) {
+  return pages_.for_call(webview, token);
 }
 
 void Runtime::webview_created(std::shared_ptr<bridge::WebviewPort> webview,
@@ -147,19 +157,19 @@ std::shared_ptr<bridge::MenuNode> Runtime::default_menu() {
 }
 
 void Runtime::window_destroyed(std::string_view label) {
-  std::vector<std::string> gone;
+  std::vector<std::shared_ptr<bridge::WebviewPort>> gone;
   bool last = false;
   {
     std::lock_guard lock(views_lock_);
     std::erase_if(windows_, [&](const auto& window) { return window->label() == label; });
     std::erase_if(webviews_, [&](const auto& webview) {
       if (webview->window_label() != label) return false;
-      gone.push_back(webview->label());
+      gone.push_back(webview);
       return true;
     });
     last = windows_.empty();
   }
-  for (const auto& webview : gone) resources_.clear(webview);
+  for (const auto& webview : gone) pages_.ended(*webview);
   if (last) backend_->quit();
 }
 

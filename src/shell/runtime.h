@@ -15,7 +15,7 @@
 #include "bridge/dispatcher.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/host.h"
-#include "bridge/resources.h"
+#include "bridge/page_load.h"
 #include "config/app_context.h"
 #include "shell/builder.h"
 #include "shell/task_pool.h"
@@ -52,7 +52,6 @@ class Runtime final : public bridge::Host,
   bridge::EventHub& events() override { return events_; }
   std::shared_ptr<bridge::WindowPort> window(std::string_view label) override;
   std::vector<std::shared_ptr<bridge::WebviewPort>> webviews() override;
-  bridge::ResourceStore& resources() override { return resources_; }
   std::shared_ptr<bridge::MenuNode> default_menu() override;
   void run_task(std::function<void()> task) override;
   void run_on_main(std::function<void()> fn) override;
@@ -76,7 +75,8 @@ class Runtime final : public bridge::Host,
                                                        std::string webview_label) override;
   void webview_created(std::shared_ptr<bridge::WebviewPort> webview,
                        std::shared_ptr<bridge::WindowPort> window) override;
-  void page_committed(const bridge::WebviewPort& webview) override;
+  void page_committed(const std::shared_ptr<bridge::WebviewPort>& webview) override;
+  void page_ended(const bridge::WebviewPort& webview) override;
   bool wants_body(const backend::SchemeRequest& request) const override;
   void scheme_request(std::shared_ptr<bridge::WebviewPort> from, backend::SchemeRequest request,
                       std::function<void(backend::SchemeResponse)> respond) override;
@@ -86,6 +86,10 @@ class Runtime final : public bridge::Host,
   // Scripts injected, in order, into every page of a web view.
   std::vector<std::string> page_scripts(std::string_view window, std::string_view webview) const;
   void dispatch(bridge::PageCall call, bridge::Answer answer);
+  // The page load of a call from `webview`'s document `token`, or nothing when that document
+  // has been replaced (the call is dropped).
+  std::shared_ptr<bridge::PageLoad> page_of(const std::shared_ptr<bridge::WebviewPort>& webview,
+                                            std::string_view token);
   const std::string& invoke_key() const { return dispatcher_.invoke_key(); }
   // Plug-in scripts in registration order, as the plug-ins gave them (unwrapped).
   const std::vector<std::string>& plugin_scripts() const { return plugin_scripts_; }
@@ -95,8 +99,9 @@ class Runtime final : public bridge::Host,
 
   AppContext context_;
   access::AccessState access_;
-  bridge::EventHub events_;
-  bridge::ResourceStore resources_;
+  // What each web view's page holds natively; declared before what refers to it.
+  bridge::PageLoads pages_;
+  bridge::EventHub events_{pages_};
   MenuModel menu_;
   SetupFn setup_;
   bridge::Dispatcher dispatcher_;

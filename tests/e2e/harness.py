@@ -162,6 +162,11 @@ class _Handler(BaseHTTPRequestHandler):
         if path == "/stash":
             self._send(200, self.server.session.stash, {"Content-Type": "text/plain"})
             return
+        if path.startswith("/slow/"):
+            # "/slow/<ms>/<path>": <path>, served after a pause (a slow page).
+            _, _, ms, rest = path.split("/", 3)
+            time.sleep(int(ms) / 1000)
+            path = "/" + rest
         route = self.server.routes.get(path)
         if route is not None:
             status, headers, body = route

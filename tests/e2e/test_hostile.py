@@ -191,5 +191,66 @@ class PageState(unittest.TestCase):
               f"{before} KiB at start, {during} KiB after the listens, {after} KiB after reload")
 
 
+class PageLife(unittest.TestCase):
+    """Everything native that a page made belongs to its page load: nothing of it reaches the
+    next document, and a page that comes back by Back is a new page load with working state."""
+
+    def launch(self, s, step):
+        s.routes["/"] = (302, {"Location": f"/page_life.html?step={step}"}, b"")
+        app = s.launch("blank.html")
+        app.wait_window()
+        return app
+
+    def test_deliveries_in_flight_never_reach_the_next_document(self):
+        # The page emits to its own listener without pause (and hears the heartbeat) while the
+        # window goes to a slow foreign page that hooks everything a delivery could touch.
+        s = session()
+        try:
+            app = self.launch(s, "race")
+            self.assertEqual(wait_named(s, "race_started", 30).get("value"), True)
+            caught = wait_named(s, "foreign_caught", 60)
+            self.assertTrue(app.running())
+        finally:
+            app.kill()
+            del s.routes["/"]
+        self.assertEqual(caught.get("value"), [])
+
+    def test_a_menu_goes_with_the_page_that_set_it(self):
+        # The page sets a window menu whose item has a key and a handler channel, and leaves for a
+        # foreign page; the key pressed there reaches nobody, and the next application page finds
+        # the default menu in the window.
+        s = session()
+        try:
+            app = self.launch(s, "menu")
+            self.assertEqual(wait_named(s, "menu_set", 30).get("value"), "set")
+            wait_named(s, "foreign_ready", 30)
+            for _ in range(3):
+                app.key("ctrl+shift+y")
+            after = wait_named(s, "menu_after", 60)
+            caught = next(r for r in s.results.posted if r.get("name") == "foreign_caught")
+        finally:
+            app.kill()
+            del s.routes["/"]
+        self.assertEqual(caught.get("value"), [])
+        self.assertFalse(any(r.get("name") == "menu_activated" for r in s.results.posted))
+        self.assertTrue(after.get("ok"), after)
+        self.assertNotIn("Own", after["value"])
+        self.assertIn("Edit", after["value"])
+
+    def test_back_to_a_page_with_a_close_guard_keeps_it_guarded(self):
+        s = session()
+        try:
+            app = self.launch(s, "guard")
+            self.assertEqual(wait_named(s, "guard_2", 60).get("value"), 2)  # loaded afresh
+            app.key("ctrl+w")
+            s.results.wait_for(lambda got: any(r.get("name") == "close_requested" for r in got),
+                               15)
+            time.sleep(1)
+            self.assertTrue(app.running(), "the guarded window closed")
+        finally:
+            app.kill()
+            del s.routes["/"]
+
+
 if __name__ == "__main__":
     harness.main()

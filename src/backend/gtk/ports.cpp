@@ -211,10 +211,11 @@ std::string GtkWebviewPort::url() const {
   return url_;
 }
 
-void GtkWebviewPort::evaluate_now(const std::string& script) {
+void GtkWebviewPort::run_in_bridge_world(const std::string& script) {
   if (view_ == nullptr) return;
+  const std::string world(kBridgeWorldName);
   webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+                                      world.c_str(), nullptr, nullptr, nullptr, nullptr);
 }
 
 void GtkWebviewPort::edit(EditCommand command) {

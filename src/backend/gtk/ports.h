@@ -104,7 +104,7 @@ class GtkWebviewPort final : public WebviewPort {
   std::string window_label() const override { return window_->label(); }
   std::string url() const override;
   bool alive() const override { return alive_; }
-  void evaluate_now(const std::string& script) override;
+  void run_in_bridge_world(const std::string& script) override;
   void edit(EditCommand command) override;
   void try_close() override;
   std::shared_ptr<WindowPort> window() const override { return window_; }

@@ -308,8 +308,9 @@ gboolean on_tls_errors(WebKitWebView*, char* address, GTlsCertificate*, GTlsCert
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  // A new document: what the page before it held (listeners, channel data) goes.
-  self->host->page_committed(*self->webview_port);
+  // A new document: what the page before it held (listeners, channel data, resources, menus)
+  // goes.
+  self->host->page_committed(self->webview_port);
   if (self->failure_page_pending) {
     self->failure_page_pending = false;
     self->showing_failure = true;
@@ -474,6 +475,9 @@ WebKitSettings* make_settings(const config::WindowSettings& settings) {
   WebKitSettings* web = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(web, FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(web, FALSE);
+  // Back and Forward load a page afresh: a page kept alive in the back/forward cache would come
+  // back without the listeners, channels and resources that ended with its page load.
+  webkit_settings_set_enable_page_cache(web, FALSE);
   webkit_settings_set_enable_javascript(web, settings.javascript_disabled ? FALSE : TRUE);
   if (settings.user_agent) webkit_settings_set_user_agent(web, settings.user_agent->c_str());
   return web;

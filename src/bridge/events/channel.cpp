@@ -1,11 +1,11 @@
 #include "bridge/events/channel.h"
 
+#include <atomic>
 #include <charconv>
-#include <map>
-#include <mutex>
 
+#include "bridge/delivery.h"
 #include "bridge/errors.h"
-#include "bridge/events/event_scripts.h"
+#include "bridge/page_load.h"
 #include "bridge/ports.h"
 
 namespace lumex::bridge {
@@ -21,15 +21,6 @@ std::optional<std::uint32_t> parse_decimal_u32(std::string_view digits) {
   return value;
 }
 
-namespace {
-
-Result<void> evaluate(WebviewPort& webview, std::string script) {
-  if (webview.evaluate(std::move(script))) return {};
-  return Error{errors::channel_not_delivered(webview.label())};
-}
-
-}  // namespace
-
 std::string invalid_channel_value(const Json& value) {
   std::string shown = value.is_string() ? value.get<std::string>() : json_text(value);
   return "invalid channel value `" + shown + "`, expected a string in the `" +
@@ -43,177 +34,64 @@ std::optional<std::uint32_t> parse_channel_value(const Json& value) {
   return parse_decimal_u32(std::string_view(text).substr(kChannelPrefix.size()));
 }
 
-// ---- stored channel data ----
-
-struct ChannelDataStore::Impl {
-  struct Entry {
-    Payload body;
-    const WebviewPort* webview;
-    Clock::time_point stored;
-  };
-  std::uint32_t next_id = 0;
-  mutable std::mutex lock;
-  std::map<std::uint32_t, Entry> bodies;
-  std::map<const WebviewPort*, std::uint64_t> page_loads;
-
-  void expire(Clock::time_point now) {
-    std::erase_if(bodies, [now](const auto& item) { return now - item.second.stored > kLifetime; });
-  }
-  std::uint64_t page_load(const WebviewPort* webview) const {
-    auto it = page_loads.find(webview);
-    return it == page_loads.end() ? 0 : it->second;
-  }
-};
-
-ChannelDataStore::ChannelDataStore() : impl_(std::make_unique<Impl>()) {}
-
-ChannelDataStore& ChannelDataStore::instance() {
-  static ChannelDataStore* store = new ChannelDataStore();  // lives until the process ends
-  return *store;
-}
-
-std::uint64_t ChannelDataStore::page_load(const WebviewPort* webview) const {
-  std::lock_guard guard(impl_->lock);
-  return impl_->page_load(webview);
-}
-
-void ChannelDataStore::page_committed(const WebviewPort* webview) {
-  std::lock_guard guard(impl_->lock);
-  ++impl_->page_loads[webview];
-  std::erase_if(impl_->bodies,
-                [webview](const auto& item) { return item.second.webview == webview; });
-}
-
-std::optional<std::uint32_t> ChannelDataStore::store(Payload body, const WebviewPort* webview,
-                                                     std::uint64_t page_load,
-                                                     Clock::time_point now) {
-  std::lock_guard guard(impl_->lock);
-  impl_->expire(now);
-  if (impl_->page_load(webview) != page_load) return std::nullopt;
-  const std::uint32_t id = impl_->next_id++;
-  impl_->bodies.insert_or_assign(id, Impl::Entry{std::move(body), webview, now});
-  return id;
-}
-
-std::optional<Payload> ChannelDataStore::take(std::uint32_t id, const WebviewPort* webview,
-                                              Clock::time_point now) {
-  std::lock_guard guard(impl_->lock);
-  impl_->expire(now);
-  auto it = impl_->bodies.find(id);
-  if (it == impl_->bodies.end() || it->second.webview != webview) return std::nullopt;
-  Payload body = std::move(it->second.body);
-  impl_->bodies.erase(it);
-  return body;
-}
-
-std::size_t ChannelDataStore::size() const {
-  std::lock_guard guard(impl_->lock);
-  return impl_->bodies.size();
-}
-
-// ---- scripts ----
-
-std::string channel_inline_script(std::uint32_t callback, std::uint32_t index,
-                                  std::string_view message_js) {
-  std::string s;
-  s.reserve(message_js.size() + 96);
-  s += "window.";
-  s += names::kBridgeGlobal;
-  s += ".runCallback(";
-  s += std::to_string(callback);
-  s += ", { message: ";
-  s += message_js;
-  s += ", index: ";
-  s += std::to_string(index);
-  s += " });";
-  return s;
-}
-
-std::string channel_fetch_script(std::uint32_t callback, std::uint32_t index,
-                                 std::uint32_t data_id) {
-  // A failed fetch is reported to the console and the index is marked lost, so the page channel
-  // skips it instead of holding every later message back.
-  const std::string cb = std::to_string(callback);
-  const std::string ix = std::to_string(index);
-  return "(function () { var b = window." + std::string(names::kBridgeGlobal) + "; b.invoke('" +
-         std::string(kChannelFetchKey) + "', null, { headers: { '" + std::string(kChannelIdHeader) +
-         "': '" + std::to_string(data_id) + "' } }).then(function (response) { b.runCallback(" +
-         cb + ", { message: response, index: " + ix +
-         " }); }, function (error) { console.error(error);"
-         " b.runCallback(" +
-         cb + ", { lost: true, index: " + ix + " }); }); })();";
-}
-
-std::string channel_end_script(std::uint32_t callback, std::uint32_t sent) {
-  return "window." + std::string(names::kBridgeGlobal) + ".runCallback(" +
-         std::to_string(callback) + ", { end: true, index: " + std::to_string(sent) + " });";
-}
-
 // ---- the native channel ----
 
 struct Channel::State {
-  State(std::shared_ptr<WebviewPort> w, std::uint32_t cb)
-      : webview(std::move(w)),
-        callback(cb),
-        page_load(ChannelDataStore::instance().page_load(webview.get())) {}
+  State(const std::shared_ptr<PageLoad>& p, std::uint32_t cb) : page(p), callback(cb) {}
   State(const State&) = delete;
   State& operator=(const State&) = delete;
   ~State() {
-    if (webview) webview->evaluate(channel_end_script(callback, counter.load()));
+    if (const auto live = page.lock()) live->deliver(channel_end_delivery(callback, counter.load()));
   }
 
-  std::shared_ptr<WebviewPort> webview;
+  // Not owned: a page load holds menus whose handlers hold channels back to it.
+  std::weak_ptr<PageLoad> page;
   std::uint32_t callback;
-  // The page load the channel was made for: its stored bodies belong to it.
-  std::uint64_t page_load;
   std::atomic<std::uint32_t> counter{0};
 };
 
-Channel::Channel(std::shared_ptr<WebviewPort> webview, std::uint32_t callback)
-    : state_(std::make_shared<State>(std::move(webview), callback)) {}
+Channel::Channel(const std::shared_ptr<PageLoad>& page, std::uint32_t callback)
+    : state_(std::make_shared<State>(page, callback)) {}
 
-Result<Channel> Channel::from_arg(const Json& value, std::shared_ptr<WebviewPort> webview) {
+Result<Channel> Channel::from_arg(const Json& value, const std::shared_ptr<PageLoad>& page) {
   auto id = parse_channel_value(value);
   if (!id) return Error{invalid_channel_value(value)};
-  return Channel(std::move(webview), *id);
+  return Channel(page, *id);
 }
 
 std::uint32_t Channel::id() const { return state_->callback; }
 
+Result<void> Channel::send(std::string delivery) {
+  const auto page = state_->page.lock();
+  if (page != nullptr && page->deliver(std::move(delivery))) return {};
+  const auto webview = page != nullptr ? page->webview() : nullptr;
+  return Error{errors::channel_not_delivered(webview != nullptr ? webview->label() : "")};
+}
+
 Result<void> Channel::send_json(const Json& message) {
-  std::uint32_t index = state_->counter.fetch_add(1);
+  const std::uint32_t index = state_->counter.fetch_add(1);
   std::string text = json_text(message);
   if (text.size() <= kMaxInlineJson) {
-    return evaluate(*state_->webview, channel_inline_script(state_->callback, index, text));
+    return send(channel_message_delivery(state_->callback, index, text));
   }
   return send_stored(index, Payload(std::in_place_index<0>, message));
 }
 
 Result<void> Channel::send_bytes(Bytes message) {
-  std::uint32_t index = state_->counter.fetch_add(1);
+  const std::uint32_t index = state_->counter.fetch_add(1);
   if (message.size() <= kMaxInlineBytes) {
-    std::string js = "new Uint8Array([";
-    js.reserve(16 + message.size() * 4);
-    char digits[4];
-    for (std::size_t i = 0; i < message.size(); ++i) {
-      if (i) js += ',';
-      auto end = std::to_chars(digits, digits + sizeof digits, message[i]).ptr;
-      js.append(digits, end);
-    }
-    js += "]).buffer";
-    return evaluate(*state_->webview, channel_inline_script(state_->callback, index, js));
+    return send(channel_bytes_delivery(state_->callback, index, message));
   }
   return send_stored(index, Payload(std::in_place_index<1>, std::move(message)));
 }
 
 Result<void> Channel::send_stored(std::uint32_t index, Payload body) {
-  ChannelDataStore& store = ChannelDataStore::instance();
-  const WebviewPort* webview = state_->webview.get();
-  auto data_id = store.store(std::move(body), webview, state_->page_load);
+  const auto page = state_->page.lock();
+  const auto data_id = page != nullptr ? page->store_body(std::move(body)) : std::nullopt;
   if (!data_id) return Error{"failed to send a channel message: the page has been replaced"};
-  auto sent = evaluate(*state_->webview, channel_fetch_script(state_->callback, index, *data_id));
-  // Nobody will fetch a body whose fetch script never ran.
-  if (!sent) (void)store.take(*data_id, webview);
+  auto sent = send(channel_fetch_delivery(state_->callback, index, *data_id));
+  // Nobody will fetch a body whose fetch delivery never went out.
+  if (!sent) (void)page->take_body(*data_id);
   return sent;
 }
 

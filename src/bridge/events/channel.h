@@ -2,8 +2,6 @@
 // Channels: ordered streams of indexed messages from a native command to one page callback, and
 // the process-wide table of large messages waiting for the page to fetch them.
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,57 +37,28 @@ std::string invalid_channel_value(const Json& value);
 // The callback identifier of a "__CHANNEL__:<id>" value; nothing for any other value.
 std::optional<std::uint32_t> parse_channel_value(const Json& value);
 
-// Bodies of large channel messages until the page fetches them. One table per process; each body
-// belongs to the web view and page load that the channel was made for: only a call from that web
-// view may fetch it, a new page load drops it, and an unfetched body expires.
-class ChannelDataStore {
- public:
-  using Clock = std::chrono::steady_clock;
-  static constexpr Clock::duration kLifetime = std::chrono::seconds(60);
+class PageLoad;
 
-  static ChannelDataStore& instance();
-  // The current page load of a web view (0 until its first commit).
-  std::uint64_t page_load(const WebviewPort* webview) const;
-  // The web view's main frame committed a new document: drops its bodies.
-  void page_committed(const WebviewPort* webview);
-  // Keeps the body; nothing when that page load is over already.
-  std::optional<std::uint32_t> store(Payload body, const WebviewPort* webview,
-                                     std::uint64_t page_load, Clock::time_point now = Clock::now());
-  // Removes and returns the body, for a call from the web view that it belongs to.
-  std::optional<Payload> take(std::uint32_t id, const WebviewPort* webview,
-                              Clock::time_point now = Clock::now());
-  std::size_t size() const;
-
- private:
-  struct Impl;
-  ChannelDataStore();
-  std::unique_ptr<Impl> impl_;
-};
-
-// The native end of a page channel. Copies share one message counter; when the last copy goes,
-// the page gets the end marker with the number of messages sent. Sending is thread-safe.
+// The native end of a page channel, bound to the page load that made it: its messages reach that
+// document only, and large ones wait in that page load until it fetches them. Copies share one
+// message counter; when the last copy goes, the page gets the end marker with the number of
+// messages sent. Sending is thread-safe.
 class Channel {
  public:
-  Channel(std::shared_ptr<WebviewPort> webview, std::uint32_t callback);
+  Channel(const std::shared_ptr<PageLoad>& page, std::uint32_t callback);
   // Reads a channel argument; fails with the invalid-channel-value detail.
-  static Result<Channel> from_arg(const Json& value, std::shared_ptr<WebviewPort> webview);
+  static Result<Channel> from_arg(const Json& value, const std::shared_ptr<PageLoad>& page);
 
   std::uint32_t id() const;
-  // Fails when the web view cannot take the script (gone, or its page is being replaced).
+  // Fails when the page load has ended (its document was replaced) or its web view is gone.
   Result<void> send_json(const Json& message);
   Result<void> send_bytes(Bytes message);
 
  private:
   struct State;
+  Result<void> send(std::string delivery);
   Result<void> send_stored(std::uint32_t index, Payload body);
   std::shared_ptr<State> state_;
 };
-
-// The script that sends one message inline or through the fetch command, and the end marker.
-std::string channel_inline_script(std::uint32_t callback, std::uint32_t index,
-                                  std::string_view message_js);
-std::string channel_fetch_script(std::uint32_t callback, std::uint32_t index,
-                                 std::uint32_t data_id);
-std::string channel_end_script(std::uint32_t callback, std::uint32_t sent);
 
 }  // namespace lumex::bridge

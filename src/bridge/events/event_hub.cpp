@@ -9,7 +9,7 @@
 
 #include "bridge/args.h"
 #include "bridge/errors.h"
-#include "bridge/events/event_scripts.h"
+#include "bridge/delivery.h"
 #include "bridge/page_names.h"
 #include "bridge/ports.h"
 
@@ -35,11 +35,6 @@ constexpr std::array<KindName, 6> kKinds{{
 
 const KindName& kind_entry(EventTarget::Kind kind) {
   return kKinds[static_cast<std::size_t>(kind)];
-}
-
-bool same_webview(const std::weak_ptr<WebviewPort>& a, const WebviewPort* b) {
-  auto locked = a.lock();
-  return locked && locked.get() == b;
 }
 
 }  // namespace
@@ -91,46 +86,14 @@ Result<EventTarget> event_target_from_json(const Json& value) {
 
 EventId EventHub::next_event_id() { return g_next_event_id.fetch_add(1); }
 
-void EventHub::prune_locked() {
-  std::erase_if(page_, [](const WebviewListeners& w) { return w.webview.expired(); });
-}
-
-void EventHub::add_page_listener(const std::shared_ptr<WebviewPort>& webview,
-                                 std::string_view event, EventId id, EventTarget target,
-                                 std::uint32_t handler) {
-  std::lock_guard guard(lock_);
-  prune_locked();
-  auto it = std::find_if(page_.begin(), page_.end(), [&](const WebviewListeners& w) {
-    return same_webview(w.webview, webview.get());
-  });
-  if (it == page_.end()) {
-    page_.push_back({webview, {}});
-    it = page_.end() - 1;
+Result<EventId> EventHub::listen_page(PageLoad& page, std::string_view event, EventTarget target,
+                                      std::uint32_t handler) {
+  const EventId id = next_event_id();
+  if (!page.deliver(listen_delivery(event, id, target, handler))) {
+    return Error{std::string(errors::kListenFailed)};
   }
-  auto entry = it->by_event.find(event);
-  if (entry == it->by_event.end())
-    entry = it->by_event.emplace(std::string(event), std::vector<PageListener>{}).first;
-  entry->second.push_back({id, std::move(target), handler});
-}
-
-void EventHub::remove_page_listener(const WebviewPort& webview, std::string_view event,
-                                    EventId id) {
-  std::lock_guard guard(lock_);
-  for (WebviewListeners& w : page_) {
-    if (!same_webview(w.webview, &webview)) continue;
-    auto entry = w.by_event.find(event);
-    if (entry == w.by_event.end()) return;
-    std::erase_if(entry->second, [id](const PageListener& l) { return l.id == id; });
-    if (entry->second.empty()) w.by_event.erase(entry);
-    return;
-  }
-}
-
-void EventHub::page_committed(const WebviewPort& webview) {
-  std::lock_guard guard(lock_);
-  std::erase_if(page_, [&webview](const WebviewListeners& w) {
-    return w.webview.expired() || same_webview(w.webview, &webview);
-  });
+  page.add_listener(event, PageListener{id, std::move(target), handler});
+  return id;
 }
 
 Result<EventId> EventHub::listen(std::string_view event, EventTarget target,
@@ -187,35 +150,23 @@ Result<void> EventHub::emit_impl(std::string_view event, const Json& payload,
   };
   const std::string json = json_text(payload);
 
-  struct Delivery {
-    std::shared_ptr<WebviewPort> webview;
-    std::vector<EventId> ids;
-  };
-  std::vector<Delivery> deliveries;
   std::vector<std::pair<EventId, std::shared_ptr<NativeHandler>>> natives;
   {
     std::lock_guard guard(lock_);
-    for (const WebviewListeners& w : page_) {
-      auto entry = w.by_event.find(event);
-      if (entry == w.by_event.end()) continue;
-      auto webview = w.webview.lock();
-      if (!webview) continue;
-      Delivery d{std::move(webview), {}};
-      for (const PageListener& l : entry->second) {
-        if (passes(l.target)) d.ids.push_back(l.id);
-      }
-      deliveries.push_back(std::move(d));
-    }
     for (const NativeListener& l : native_) {
       if (l.event == event && passes(l.target)) natives.emplace_back(l.id, l.handler);
     }
   }
 
   std::string failed;
-  for (Delivery& d : deliveries) {
-    if (!d.webview->evaluate(delivery_script(event, json, d.ids))) {
+  for (const auto& page : pages_.all()) {
+    const std::vector<EventId> ids = page->listeners(event, filter);
+    if (ids.empty()) continue;
+    if (!page->deliver(event_delivery(event, json, ids))) {
+      const auto webview = page->webview();
+      if (webview == nullptr) continue;  // gone with its window: nobody to tell
       failed += failed.empty() ? "" : ", ";
-      failed += d.webview->label();
+      failed += webview->label();
     }
   }
   for (auto& [id, handler] : natives) (*handler)(NativeEvent{event, id, json});
@@ -227,14 +178,8 @@ Result<void> EventHub::emit_impl(std::string_view event, const Json& payload,
 }
 
 bool EventHub::has_page_listener(std::string_view event, const TargetFilter& filter) const {
-  std::lock_guard guard(lock_);
-  for (const WebviewListeners& w : page_) {
-    if (w.webview.expired()) continue;
-    auto entry = w.by_event.find(event);
-    if (entry == w.by_event.end()) continue;
-    for (const PageListener& l : entry->second) {
-      if (filter(l.target)) return true;
-    }
+  for (const auto& page : pages_.all()) {
+    if (page->has_listener(event, filter)) return true;
   }
   return false;
 }

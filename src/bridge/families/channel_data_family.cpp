@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "bridge/events/channel.h"
+#include "bridge/page_load.h"
 
 namespace lumex::bridge {
 
@@ -22,7 +23,7 @@ void fetch(CommandCall& call) {
   if (!header) return std::move(call.answer).reject(std::string(kMissingChannelIdHeader));
   auto id = parse_decimal_u32(*header);
   if (!id) return std::move(call.answer).reject(std::string(kInvalidChannelId));
-  auto body = ChannelDataStore::instance().take(*id, call.webview.get());
+  auto body = call.page ? call.page->take_body(*id) : std::nullopt;
   if (!body) return std::move(call.answer).reject(std::string(kChannelDataNotFound));
   if (auto* json = std::get_if<Json>(&*body))
     return std::move(call.answer).resolve(std::move(*json));

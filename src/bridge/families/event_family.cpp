@@ -2,16 +2,14 @@
 
 #include "bridge/args.h"
 #include "bridge/events/event_hub.h"
-#include "bridge/events/event_scripts.h"
+#include "bridge/errors.h"
+#include "bridge/page_load.h"
 #include "bridge/host.h"
 #include "bridge/ports.h"
 
 namespace lumex::bridge {
 
 namespace {
-
-// Evaluating the listen script fails only while the page is being replaced.
-constexpr std::string_view kListenFailed = "failed to register the event listener in the page";
 
 Result<std::string> event_name(const Args& args) {
   auto name = args.string("event");
@@ -43,23 +41,19 @@ void listen(CommandCall& call, Host& host) {
   if (!tgt) return std::move(call.answer).reject(tgt.error().message);
   auto handler = args.u32("handler");
   if (!handler) return std::move(call.answer).reject(handler.error().message);
-  if (!call.webview) return std::move(call.answer).reject(std::string(kListenFailed));
-
-  EventId id = EventHub::next_event_id();
-  if (!call.webview->evaluate(listen_script(*event, id, *tgt, *handler))) {
-    return std::move(call.answer).reject(std::string(kListenFailed));
-  }
-  host.events().add_page_listener(call.webview, *event, id, std::move(tgt).value(), *handler);
-  std::move(call.answer).resolve(id);
+  if (!call.page) return std::move(call.answer).reject(std::string(errors::kListenFailed));
+  auto id = host.events().listen_page(*call.page, *event, std::move(tgt).value(), *handler);
+  if (!id) return std::move(call.answer).reject(id.error().message);
+  std::move(call.answer).resolve(*id);
 }
 
-void unlisten(CommandCall& call, Host& host) {
+void unlisten(CommandCall& call, Host&) {
   Args args(call);
   auto event = event_name(args);
   if (!event) return std::move(call.answer).reject(event.error().message);
   auto id = args.u32("eventId");
   if (!id) return std::move(call.answer).reject(id.error().message);
-  if (call.webview) host.events().remove_page_listener(*call.webview, *event, *id);
+  if (call.page) call.page->remove_listener(*event, *id);
   std::move(call.answer).resolve(nullptr);
 }
 

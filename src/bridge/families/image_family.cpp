@@ -3,6 +3,7 @@
 #include "bridge/args.h"
 #include "bridge/errors.h"
 #include "bridge/host.h"
+#include "bridge/page_load.h"
 #include "bridge/ports.h"
 #include "bridge/resources.h"
 
@@ -56,7 +57,7 @@ class ImageFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "image"; }
 
-  bool handle(CommandCall& call, Host& host) override {
+  bool handle(CommandCall& call, Host&) override {
     const std::string& command = call.command;
     if (command == "from_bytes" || command == "from_path") {
       std::move(call.answer).reject(errors::image_decoding_unsupported(command));
@@ -65,16 +66,16 @@ class ImageFamily final : public CommandFamily {
     if (command != "new" && command != "rgba" && command != "size") return false;
 
     const Args args(call);
-    const std::string webview = call.webview ? call.webview->label() : std::string();
+    ResourceTable& table = resources_of(call.page);
     if (command == "new") {
       auto image = make_image(args);
       if (!image) return reject(call, image.error());
-      std::move(call.answer).resolve(Json(host.resources().add(webview, std::move(*image))));
+      std::move(call.answer).resolve(Json(table.add(std::move(*image))));
       return true;
     }
     auto rid = args.u32("rid");
     if (!rid) return reject(call, rid.error());
-    auto image = host.resources().image(webview, *rid);
+    auto image = table.image(*rid);
     if (!image) return reject(call, image.error());
     if (command == "rgba") {
       std::move(call.answer).resolve_bytes((*image)->rgba);

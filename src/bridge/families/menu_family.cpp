@@ -10,6 +10,7 @@
 #include "bridge/events/channel.h"
 #include "bridge/host.h"
 #include "bridge/menu/menu_tree.h"
+#include "bridge/page_load.h"
 #include "bridge/ports.h"
 #include "bridge/resources.h"
 #include "config/app_context.h"
@@ -63,8 +64,8 @@ bool has_accelerator(MenuKind kind) {
 // What a `new` call or a nested options object builds from.
 struct Build {
   Host& host;
-  std::string webview;
-  std::shared_ptr<WebviewPort> port;
+  ResourceTable& table;  // the calling page load's
+  std::shared_ptr<PageLoad> page;
   // Sends an activated item's id to the page's channel; items nested or added later share it.
   std::function<void(const std::string& id)> handler;
 };
@@ -85,7 +86,7 @@ Result<std::optional<MenuIcon>> read_icon(Build& build, const Json& value) {
   auto rid = to_u32(value);
   if (!rid)
     return Error{errors::invalid_type(describe_value(value), "an image rid, a path or null")};
-  auto image = build.host.resources().image(build.webview, *rid);
+  auto image = build.table.image(*rid);
   if (!image) return image.error();
   return std::optional<MenuIcon>{MenuIcon{*image, {}}};
 }
@@ -96,7 +97,7 @@ Result<std::shared_ptr<MenuNode>> read_item(Build& build, const Json& value) {
   if (value.is_array() && value.size() == 2 && value[1].is_string()) {
     auto rid = to_u32(value[0]);
     if (!rid) return Error{std::string(errors::kMenuItemOptions)};
-    auto node = build.host.resources().menu(build.webview, *rid);
+    auto node = build.table.menu(*rid);
     if (!node) return node.error();
     const auto named = kind_from_name(value[1].get<std::string>());
     if (!named || *named != (*node)->kind) {
@@ -172,7 +173,7 @@ Result<std::shared_ptr<MenuNode>> build_node(Build& build, MenuKind kind, const 
   // An options object may name a channel of its own; its nested items then use that one.
   Build own = build;
   if (const auto handler = o.find("handler"); handler != o.end() && !handler->is_null()) {
-    auto channel = Channel::from_arg(*handler, build.port);
+    auto channel = Channel::from_arg(*handler, build.page);
     if (!channel) return Error{"handler: " + channel.error().message};
     own.handler = send_to(std::move(*channel));
   }
@@ -209,8 +210,8 @@ Result<std::shared_ptr<MenuNode>> build_node(Build& build, MenuKind kind, const 
   return node;
 }
 
-Json item_answer(Host& host, const std::string& webview, const std::shared_ptr<MenuNode>& node) {
-  return Json::array({host.resources().id_of(webview, node), node->id, kind_name(node->kind)});
+Json item_answer(ResourceTable& table, const std::shared_ptr<MenuNode>& node) {
+  return Json::array({table.id_of(node), node->id, kind_name(node->kind)});
 }
 
 class MenuFamily final : public CommandFamily {
@@ -220,22 +221,22 @@ class MenuFamily final : public CommandFamily {
   bool handle(CommandCall& call, Host& host) override {
     const std::string& command = call.command;
     const Args args(call);
-    const std::string webview = call.webview ? call.webview->label() : std::string();
+    ResourceTable& table = resources_of(call.page);
 
-    if (command == "new") return make_new(call, host, args, webview);
+    if (command == "new") return make_new(call, host, args, table);
     if (command == "create_default") {
       auto menu = host.default_menu();
-      const ResourceId rid = host.resources().add(webview, menu);
+      const ResourceId rid = table.add(menu);
       return resolve(call, Json::array({rid, menu->id}));
     }
     if (command == "set_as_windows_menu_for_nsapp" || command == "set_as_help_menu_for_nsapp") {
       // No such system menus here: the menu is checked and nothing else happens.
-      auto menu = node_of(host, args, webview, false);
+      auto menu = node_of(table, args, false);
       if (!menu) return reject(call, menu.error());
       return resolve(call, Json());
     }
     if (command == "set_as_window_menu" || command == "set_as_app_menu") {
-      return set_as_menu(call, host, args, webview, command == "set_as_app_menu");
+      return set_as_menu(call, host, args, table, command == "set_as_app_menu");
     }
 
     static constexpr std::array<std::string_view, 16> kItemCommands = {
@@ -247,7 +248,7 @@ class MenuFamily final : public CommandFamily {
     }
     // is_checked and set_checked carry no kind: only a check item has the state.
     const bool kind_given = command != "is_checked" && command != "set_checked";
-    auto node = node_of(host, args, webview, kind_given);
+    auto node = node_of(table, args, kind_given);
     if (!node) return reject(call, node.error());
     MenuNode& item = **node;
     const std::string_view kind = kind_name(item.kind);
@@ -262,7 +263,7 @@ class MenuFamily final : public CommandFamily {
       }
       auto list = args.required("items");
       if (!list) return reject(call, list.error());
-      Build build{host, webview, call.webview, item.on_activate};
+      Build build{host, table, call.page, item.on_activate};
       auto items = read_items(build, **list);
       if (!items) return reject(call, items.error());
       if (auto inserted = insert_items(item, position, *items); !inserted) {
@@ -275,7 +276,7 @@ class MenuFamily final : public CommandFamily {
       auto ref = args.json("item");
       if (!ref) return reject(call, ref.error());
       if (!ref->is_array()) return reject(call, Error{std::string(errors::kMenuItemOptions)});
-      Build build{host, webview, call.webview, nullptr};
+      Build build{host, table, call.page, nullptr};
       auto target = read_item(build, *ref);
       if (!target) return reject(call, target.error());
       if (auto removed = remove_item(item, **target); !removed) {
@@ -288,14 +289,14 @@ class MenuFamily final : public CommandFamily {
       auto at = args.u64("position");
       if (!at) return reject(call, at.error());
       auto removed = remove_item_at(item, *at);
-      Json answer = removed ? item_answer(host, webview, removed) : Json();
+      Json answer = removed ? item_answer(table, removed) : Json();
       refresh_windows(host);
       return resolve(call, std::move(answer));
     }
     if (command == "items") {
       if (!item.is_container()) return reject(call, Error{errors::menu_not_container(kind)});
       Json list = Json::array();
-      for (const auto& child : item.items) list.push_back(item_answer(host, webview, child));
+      for (const auto& child : item.items) list.push_back(item_answer(table, child));
       return resolve(call, std::move(list));
     }
     if (command == "get") {
@@ -303,7 +304,7 @@ class MenuFamily final : public CommandFamily {
       auto id = args.string("id");
       if (!id) return reject(call, id.error());
       auto found = find_item(item, *id);
-      return resolve(call, found ? item_answer(host, webview, found) : Json());
+      return resolve(call, found ? item_answer(table, found) : Json());
     }
     if (command == "popup") return popup(call, host, args, *node);
     if (command == "text") {
@@ -358,7 +359,7 @@ class MenuFamily final : public CommandFamily {
     }
     auto icon = args.optional("icon");
     if (!icon) return reject(call, icon.error());
-    Build build{host, webview, call.webview, nullptr};
+    Build build{host, table, call.page, nullptr};
     auto read = read_icon(build, *icon ? **icon : Json());
     if (!read) return reject(call, read.error());
     item.icon = std::move(*read);
@@ -376,8 +377,8 @@ class MenuFamily final : public CommandFamily {
   }
 
   // The menu node behind `rid`; with `kind_given`, the call's `kind` must name its kind.
-  static Result<std::shared_ptr<MenuNode>> node_of(Host& host, const Args& args,
-                                                   const std::string& webview, bool kind_given) {
+  static Result<std::shared_ptr<MenuNode>> node_of(ResourceTable& table, const Args& args,
+                                                   bool kind_given) {
     auto rid = args.u32("rid");
     if (!rid) return rid.error();
     std::optional<std::string> kind;
@@ -386,7 +387,7 @@ class MenuFamily final : public CommandFamily {
       if (!named) return named.error();
       kind = std::move(*named);
     }
-    auto node = host.resources().menu(webview, *rid);
+    auto node = table.menu(*rid);
     if (!node) return node.error();
     if (kind && kind_from_name(*kind) != (*node)->kind) {
       return Error{errors::menu_kind_mismatch(*rid, kind_name((*node)->kind), *kind)};
@@ -394,7 +395,7 @@ class MenuFamily final : public CommandFamily {
     return node;
   }
 
-  bool make_new(CommandCall& call, Host& host, const Args& args, const std::string& webview) {
+  bool make_new(CommandCall& call, Host& host, const Args& args, ResourceTable& table) {
     auto kind_text = args.string("kind");
     if (!kind_text) return reject(call, kind_text.error());
     const auto kind = kind_from_name(*kind_text);
@@ -405,20 +406,20 @@ class MenuFamily final : public CommandFamily {
     if (!handler_arg) return reject(call, handler_arg.error());
     std::function<void(const std::string&)> handler;
     if (*handler_arg) {
-      auto channel = Channel::from_arg(**handler_arg, call.webview);
+      auto channel = Channel::from_arg(**handler_arg, call.page);
       if (!channel) return reject(call, args.error("handler", channel.error().message));
       handler = send_to(std::move(*channel));
     }
-    Build build{host, webview, call.webview, std::move(handler)};
+    Build build{host, table, call.page, std::move(handler)};
     auto node = build_node(build, *kind, *options ? **options : Json());
     if (!node) return reject(call, node.error());
-    const ResourceId rid = host.resources().add(webview, *node);
+    const ResourceId rid = table.add(*node);
     return resolve(call, Json::array({rid, (*node)->id}));
   }
 
-  bool set_as_menu(CommandCall& call, Host& host, const Args& args, const std::string& webview,
+  bool set_as_menu(CommandCall& call, Host& host, const Args& args, ResourceTable& table,
                    bool every_window) {
-    auto menu = node_of(host, args, webview, false);
+    auto menu = node_of(table, args, false);
     if (!menu) return reject(call, menu.error());
     if ((*menu)->kind != MenuKind::Menu) {
       return reject(call, Error{errors::menu_kind_mismatch(args.u32("rid").value(),
@@ -441,11 +442,15 @@ class MenuFamily final : public CommandFamily {
     // The answer is the menu the calling (or named) window showed; a window showing the default
     // menu hands out its tree as a new resource, so the page can put it back later.
     std::shared_ptr<MenuNode> replaced = caller ? caller->menu() : nullptr;
-    if (every_window && app_menu_) replaced = app_menu_;
-    for (const auto& window : windows) window->set_menu(*menu);
+    if (auto app_menu = app_menu_.lock(); every_window && app_menu) replaced = app_menu;
+    for (const auto& window : windows) {
+      window->set_menu(*menu);
+      // The menu goes with the page that set it: its windows show the default menu again then.
+      if (call.page) call.page->showed_menu(ShownMenu{window, *menu});
+    }
     if (every_window) app_menu_ = *menu;
     if (!replaced || replaced == *menu) return resolve(call, Json());
-    return resolve(call, Json::array({host.resources().id_of(webview, replaced), replaced->id}));
+    return resolve(call, Json::array({table.id_of(replaced), replaced->id}));
   }
 
   static bool popup(CommandCall& call, Host& host, const Args& args,
@@ -503,7 +508,8 @@ class MenuFamily final : public CommandFamily {
     }
   }
 
-  std::shared_ptr<MenuNode> app_menu_;
+  // Not owned: the menu goes when the page that set it does.
+  std::weak_ptr<MenuNode> app_menu_;
 };
 
 }  // namespace

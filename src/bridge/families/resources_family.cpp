@@ -3,6 +3,7 @@
 #include "bridge/args.h"
 #include "bridge/errors.h"
 #include "bridge/host.h"
+#include "bridge/page_load.h"
 #include "bridge/ports.h"
 #include "bridge/resources.h"
 
@@ -14,15 +15,15 @@ class ResourcesFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "resources"; }
 
-  bool handle(CommandCall& call, Host& host) override {
+  bool handle(CommandCall& call, Host&) override {
     if (call.command != "close") return false;
     auto rid = Args(call).u32("rid");
     if (!rid) {
       std::move(call.answer).reject(rid.error().message);
       return true;
     }
-    const std::string webview = call.webview ? call.webview->label() : std::string();
-    if (auto closed = host.resources().close(webview, *rid); !closed) {
+    ResourceTable& table = resources_of(call.page);
+    if (auto closed = table.close(*rid); !closed) {
       std::move(call.answer).reject(closed.error().message);
       return true;
     }

@@ -2,9 +2,20 @@
 // this world but none of its variables or built-ins, and the "lumex" message channel exists only
 // here: frames and page scripts can neither read the invoke key nor post to the channel. The
 // page's transport script hands calls over as event texts (see transport.js for their forms);
-// this script adds the key and the frame's address, sends them, and hands the answers back.
+// this script adds the key, this document's token and the frame's address, sends them, and hands
+// the answers back.
+//
+// Every document gets a token of its own, drawn here when it starts. The native side ties each
+// call to its page load by that token, and addresses every delivery (events, channel messages)
+// to the token of the page load it was made for: a delivery that arrives in any other document
+// (the next page, after a navigation) is dropped here, before the page could see it.
 (function () {
   const invokeKey = __LUMEX_RENDER_INVOKE_KEY__;
+  const pageToken = (() => {
+    const bytes = new Uint8Array(16);
+    window.crypto.getRandomValues(bytes);
+    return Array.from(bytes, (b) => (b < 16 ? '0' : '') + b.toString(16)).join('');
+  })();
   const callEvent = __LUMEX_RENDER_CALL_EVENT__;
   const answerEvent = __LUMEX_RENDER_ANSWER_EVENT__;
   const schemeBase = 'bridge://localhost/';
@@ -16,7 +27,9 @@
   const answerEventObject = new CustomEvent(answerEvent);
   let dispatching = false;
   function answer(id, kind, data) {
-    const detail = id + ':' + kind + data;
+    handOver(id + ':' + kind + data);
+  }
+  function handOver(detail) {
     if (dispatching) {
       window.dispatchEvent(new CustomEvent(answerEvent, { detail }));
       return;
@@ -47,7 +60,7 @@
   // The native side answers "1" (result) or "0" (error), then "j" and JSON text or "6" and raw
   // bytes in base64, handed on as one character per byte; a dropped call gets no answer.
   function sendMessage(callback, error, call) {
-    handler.postMessage(invokeKey + location.href + '\n' + call).then((reply) => {
+    handler.postMessage(invokeKey + pageToken + location.href + '\n' + call).then((reply) => {
       if (typeof reply !== 'string' || reply.length < 2) return;
       const id = reply[0] === '1' ? callback : error;
       if (reply[1] === '6') {
@@ -65,6 +78,7 @@
     headers.set(__LUMEX_NAME_CALLBACK_HEADER__, String(callback));
     headers.set(__LUMEX_NAME_ERROR_HEADER__, String(error));
     headers.set(__LUMEX_NAME_INVOKE_KEY_HEADER__, invokeKey);
+    headers.set(__LUMEX_NAME_PAGE_TOKEN_HEADER__, pageToken);
     fetch(schemeBase + encodeURIComponent(call.cmd), {
       method: 'POST', body: call.raw ? fromLatin1(body) : body, headers,
     }).then((response) => {
@@ -134,4 +148,16 @@
       answer(error, 't', String(failure));
     }
   });
+
+  // Deliveries: the native side evaluates this function in this world with the token of the
+  // page load a delivery was made for.
+  Object.defineProperty(window, __LUMEX_NAME_DELIVER_FUNCTION__, {
+    value: (token, text) => {
+      if (token === pageToken && typeof text === 'string') handOver(text);
+    },
+  });
+
+  // The first message of every document names its token before any call can: the native side
+  // learns which page load this document is (the empty call text is answered with nothing).
+  handler.postMessage(invokeKey + pageToken + location.href + '\n').then(() => {}, () => {});
 })();

@@ -16,6 +16,7 @@
   const osName = __LUMEX_RENDER_OS_NAME__;
   // Channel data can be large raw bytes: fetched through the scheme so they arrive unencoded.
   const fetchChannelDataCommand = __LUMEX_NAME_CHANNEL_FETCH_KEY__;
+  const channelIdHeader = __LUMEX_NAME_CHANNEL_ID_HEADER__;
   const toIpcKey = __LUMEX_NAME_TO_IPC_KEY__;
 
   // Captured before any page script runs, so that replacing these later does not break calls.
@@ -27,6 +28,7 @@
   const CustomEventClass = window.CustomEvent;
   const HeadersClass = window.Headers;
   const fromCharCode = String.fromCharCode;
+  const consoleError = console.error;
 
   function isRawPayload(payload) {
     return payload instanceof ArrayBuffer || ArrayBuffer.isView(payload) || Array.isArray(payload);
@@ -107,9 +109,56 @@
     }
   }
 
+  // Channel messages to fetch with the fetch command ("F" deliveries).
+  function fetchChannelMessage(callback, index, dataId) {
+    const headers = {};
+    headers[channelIdHeader] = dataId;
+    internals.invoke(fetchChannelDataCommand, null, { headers }).then(
+      (message) => internals.runCallback(callback, { message, index }),
+      (error) => {
+        // The index is marked lost, so the page channel skips it instead of holding every later
+        // message back.
+        apply(consoleError, console, [error]);
+        internals.runCallback(callback, { lost: true, index });
+      });
+  }
+
+  // Deliveries (see bridge/delivery.h): only texts meant for this document get here.
+  function delivered(text) {
+    const kind = text[0];
+    if (kind === 'E') {
+      const ids = text.indexOf('\n');
+      const name = text.indexOf('\n', ids + 1);
+      const deliver = window[__LUMEX_NAME_LISTENERS_FUNCTION__];
+      if (typeof deliver !== 'function') return;
+      deliver({ event: text.slice(ids + 1, name), payload: parse(text.slice(name + 1)) },
+              ids > 1 ? text.slice(1, ids).split(',').map(Number) : []);
+    } else if (kind === 'L') {
+      const record = parse(text.slice(1));
+      internals.recordListener(record.event, record.id, record.target, record.handler);
+    } else if (kind === 'C') {
+      const colon = text.indexOf(':');
+      const [callback, index] = text.slice(1, colon).split(',').map(Number);
+      const data = parse(text.slice(colon + 2));
+      const message = text[colon + 1] === 'a' ? new Uint8Array(data).buffer : data;
+      internals.runCallback(callback, { message, index });
+    } else if (kind === 'F') {
+      const [callback, index, dataId] = text.slice(1).split(',');
+      fetchChannelMessage(Number(callback), Number(index), dataId);
+    } else if (kind === 'Z') {
+      const [callback, sent] = text.slice(1).split(',').map(Number);
+      internals.runCallback(callback, { end: true, index: sent });
+    }
+  }
+
   window.addEventListener(answerEvent, (event) => {
     const text = event.detail;
-    if (typeof text !== 'string') return;
+    if (typeof text !== 'string' || text.length === 0) return;
+    const first = text.charCodeAt(0);
+    if (first < 48 || first > 57) {
+      delivered(text);
+      return;
+    }
     const colon = text.indexOf(':');
     const id = Number(text.slice(0, colon));
     const kind = text[colon + 1];

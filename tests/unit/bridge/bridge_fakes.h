@@ -17,6 +17,8 @@
 #include "bridge/host.h"
 #include "bridge/menu/menu_tree.h"
 #include "bridge/ports.h"
+#include "bridge/page_load.h"
+#include "events_fakes.h"
 #include "bridge/resources.h"
 #include "config/app_context.h"
 #include "config/context_creation.h"
@@ -86,9 +88,9 @@ class FakeWebview : public WebviewPort {
   std::string label() const override { return label_; }
   std::string window_label() const override { return window_->label(); }
   std::string url() const override { return url_; }
-  bool evaluate(std::string script) override {
-    scripts.push_back(std::move(script));
-    return true;
+  // Records the delivery texts, unwrapped.
+  void run_in_bridge_world(const std::string& script) override {
+    scripts.push_back(unwrap_delivery(script).second);
   }
   std::shared_ptr<WindowPort> window() const override { return window_; }
   std::vector<std::string> scripts;
@@ -112,6 +114,8 @@ class FakeHost : public Host {
   FakeHost() : context_(test_context()), access_(access::compiled_access_data()) {
     main_window = std::make_shared<FakeWindow>("main");
     main_webview = std::make_shared<FakeWebview>("main", main_window, std::string(kFrontend));
+    pages.committed(main_webview);
+    main_page = pages.for_call(main_webview, kTestToken);
   }
   const AppContext& context() const override { return context_; }
   const access::AccessState& access() const override { return access_; }
@@ -120,7 +124,6 @@ class FakeHost : public Host {
     return label == "main" ? main_window : nullptr;
   }
   std::vector<std::shared_ptr<WebviewPort>> webviews() override { return {main_webview}; }
-  ResourceStore& resources() override { return resources_; }
   // A small stand-in for the default menu: one submenu with a Copy item.
   std::shared_ptr<MenuNode> default_menu() override {
     auto copy = std::make_shared<MenuNode>();
@@ -144,13 +147,14 @@ class FakeHost : public Host {
 
   std::shared_ptr<FakeWindow> main_window;
   std::shared_ptr<FakeWebview> main_webview;
+  PageLoads pages;
+  std::shared_ptr<PageLoad> main_page;  // the document the main web view shows
   std::vector<std::function<void()>> tasks;
 
  private:
   AppContext context_;
   access::AccessState access_;
-  EventHub hub_;
-  ResourceStore resources_;
+  EventHub hub_{pages};
 };
 
 // Records every reply an Answer sends (a dropped call records std::nullopt).
@@ -178,7 +182,8 @@ inline CommandCall family_call(const CommandFamily& family, FakeHost& host,
                      {},
                      {},
                      host.main_webview,
-                     replies.answer()};
+                     replies.answer(),
+                     host.main_page};
 }
 
 }  // namespace lumex::bridge::testing

@@ -15,23 +15,28 @@ using testing::RecordingWebview;
 using testing::run_command;
 using testing::value_of;
 
-// The data id in a fetch script's header, or nothing for an inline message.
-std::optional<std::uint32_t> fetched_data_id(const std::string& script) {
-  std::string marker = std::string(kChannelIdHeader) + "': '";
-  auto at = script.find(marker);
-  if (at == std::string::npos) return std::nullopt;
-  at += marker.size();
-  return parse_decimal_u32(script.substr(at, script.find('\'', at) - at));
+// The data id of a fetch delivery ("F<callback>,<index>,<id>"), or nothing for another one.
+std::optional<std::uint32_t> fetched_data_id(const std::string& text) {
+  if (!text.starts_with('F')) return std::nullopt;
+  return parse_decimal_u32(text.substr(text.rfind(',') + 1));
 }
 
-Reply fetch(Headers headers, std::shared_ptr<WebviewPort> webview = nullptr) {
+Reply fetch(Headers headers, const std::shared_ptr<PageLoad>& page = nullptr) {
   EventsHost host;
   auto family = make_channel_data_family();
-  return run_command(*family, host, "fetch", nullptr, std::move(webview), std::move(headers));
+  return run_command(*family, host, "fetch", nullptr, page, std::move(headers));
 }
 
+// A web view showing one document, and that document's page load.
+struct Shown {
+  std::shared_ptr<RecordingWebview> webview = std::make_shared<RecordingWebview>("main");
+  PageLoads pages;
+  std::shared_ptr<PageLoad> page = testing::open_page(pages, webview);
+};
+
 TEST(ChannelArg, ReadsOnlyTheChannelForm) {
-  auto webview = std::make_shared<RecordingWebview>("main");
+  Shown shown;
+  const auto& webview = shown.page;
   auto ok = Channel::from_arg(Json("__CHANNEL__:4294967295"), webview);
   ASSERT_TRUE(ok.ok());
   EXPECT_EQ(ok->id(), 4294967295u);
@@ -48,8 +53,9 @@ TEST(ChannelArg, ReadsOnlyTheChannelForm) {
 }
 
 TEST(ChannelSend, JsonUpTo8191BytesIsInlineAndLargerIsFetchedOnce) {
-  auto webview = std::make_shared<RecordingWebview>("main");
-  Channel channel(webview, 77);
+  Shown shown;
+  const auto& webview = shown.webview;
+  Channel channel(shown.page, 77);
   // A string of n characters is n + 2 bytes of JSON.
   const Json small(std::string(8189, 'a'));
   const Json large(std::string(8190, 'b'));
@@ -58,21 +64,22 @@ TEST(ChannelSend, JsonUpTo8191BytesIsInlineAndLargerIsFetchedOnce) {
 
   auto scripts = webview->scripts();
   ASSERT_EQ(scripts.size(), 2u);
-  EXPECT_EQ(scripts[0], channel_inline_script(77, 0, small.dump()));
+  EXPECT_EQ(scripts[0], "C77,0:j" + small.dump());
   auto data_id = fetched_data_id(scripts[1]);
   ASSERT_TRUE(data_id.has_value()) << scripts[1];
-  EXPECT_NE(scripts[1].find("index: 1"), std::string::npos);
+  EXPECT_TRUE(scripts[1].starts_with("F77,1,")) << scripts[1];
 
-  Reply first = fetch({{"lumex-channel-id", std::to_string(*data_id)}}, webview);
+  Reply first = fetch({{"lumex-channel-id", std::to_string(*data_id)}}, shown.page);
   EXPECT_FALSE(first.is_error);
   EXPECT_EQ(value_of(first), large);
-  Reply again = fetch({{"lumex-channel-id", std::to_string(*data_id)}}, webview);
+  Reply again = fetch({{"lumex-channel-id", std::to_string(*data_id)}}, shown.page);
   EXPECT_EQ(value_of(again), Json("data not found"));
 }
 
 TEST(ChannelSend, BytesUnder1024AreAnInlineArrayBufferAndLargerAreFetched) {
-  auto webview = std::make_shared<RecordingWebview>("main");
-  Channel channel(webview, 5);
+  Shown shown;
+  const auto& webview = shown.webview;
+  Channel channel(shown.page, 5);
   Bytes small(1023, 0xff);
   small[0] = 1;
   Bytes large(1024, 7);
@@ -82,25 +89,24 @@ TEST(ChannelSend, BytesUnder1024AreAnInlineArrayBufferAndLargerAreFetched) {
   auto scripts = webview->scripts();
   ASSERT_EQ(scripts.size(), 2u);
   EXPECT_FALSE(fetched_data_id(scripts[0]).has_value());
-  EXPECT_NE(scripts[0].find("{ message: new Uint8Array([1,255,255,"), std::string::npos);
-  EXPECT_NE(scripts[0].find("]).buffer, index: 0 }"), std::string::npos);
+  EXPECT_TRUE(scripts[0].starts_with("C5,0:a[1,255,255,")) << scripts[0].substr(0, 40);
+  EXPECT_TRUE(scripts[0].ends_with(",255]"));
   auto data_id = fetched_data_id(scripts[1]);
   ASSERT_TRUE(data_id.has_value());
-  Reply body = fetch({{"Lumex-Channel-Id", std::to_string(*data_id)}}, webview);
+  Reply body = fetch({{"Lumex-Channel-Id", std::to_string(*data_id)}}, shown.page);
   ASSERT_FALSE(body.is_error);
   EXPECT_EQ(std::get<Bytes>(body.value), large);
 }
 
 TEST(ChannelSend, EndMarkerCountsMessagesOfAllCopiesWhenTheLastCopyGoes) {
-  auto webview = std::make_shared<RecordingWebview>("main");
-  { Channel unused(webview, 9); }
-  EXPECT_EQ(webview->scripts(), std::vector<std::string>{channel_end_script(9, 0)});
-  EXPECT_NE(channel_end_script(9, 0).find("runCallback(9, { end: true, index: 0 })"),
-            std::string::npos);
+  Shown shown;
+  const auto& webview = shown.webview;
+  { Channel unused(shown.page, 9); }
+  EXPECT_EQ(webview->scripts(), std::vector<std::string>{"Z9,0"});
 
   webview->clear();
   {
-    Channel channel(webview, 10);
+    Channel channel(shown.page, 10);
     Channel copy = channel;
     ASSERT_TRUE(channel.send_json(Json(1)).ok());
     ASSERT_TRUE(copy.send_json(Json(2)).ok());
@@ -109,13 +115,14 @@ TEST(ChannelSend, EndMarkerCountsMessagesOfAllCopiesWhenTheLastCopyGoes) {
   }
   auto scripts = webview->scripts();
   ASSERT_EQ(scripts.size(), 3u);
-  EXPECT_EQ(scripts[1], channel_inline_script(10, 1, "2"));
-  EXPECT_EQ(scripts[2], channel_end_script(10, 2));
+  EXPECT_EQ(scripts[1], "C10,1:j2");
+  EXPECT_EQ(scripts[2], "Z10,2");
 }
 
 TEST(ChannelSend, ConcurrentSendersGetDistinctIndices) {
-  auto webview = std::make_shared<RecordingWebview>("main");
-  Channel channel(webview, 3);
+  Shown shown;
+  const auto& webview = shown.webview;
+  Channel channel(shown.page, 3);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([channel]() mutable {
@@ -125,55 +132,54 @@ TEST(ChannelSend, ConcurrentSendersGetDistinctIndices) {
   for (auto& t : threads) t.join();
   std::set<std::string> indices;
   for (const std::string& s : webview->scripts()) {
-    auto at = s.find("index: ");
-    indices.insert(s.substr(at, s.find(' ', at + 7) - at));
+    indices.insert(s.substr(0, s.find(':')));
   }
   EXPECT_EQ(indices.size(), 400u);
 }
 
-TEST(ChannelSend, AFetchScriptThatCannotRunLeavesNoStoredBody) {
-  auto webview = std::make_shared<RecordingWebview>("main");
-  Channel channel(webview, 1);
-  webview->failing = true;
-  std::size_t before = ChannelDataStore::instance().size();
+TEST(ChannelSend, AFetchThatCannotBeDeliveredLeavesNoStoredBody) {
+  Shown shown;
+  Channel channel(shown.page, 1);
+  shown.webview->failing = true;
   EXPECT_FALSE(channel.send_json(Json(std::string(9000, 'x'))).ok());
-  EXPECT_EQ(ChannelDataStore::instance().size(), before);
+  EXPECT_EQ(shown.page->stored_bodies(), 0u);
 }
 
-TEST(ChannelDataStore, ABodyBelongsToItsWebviewAndPageLoadAndExpires) {
-  ChannelDataStore& store = ChannelDataStore::instance();
-  auto mine = std::make_shared<RecordingWebview>("main");
+TEST(ChannelBodies, ABodyBelongsToItsPageLoadAndExpires) {
+  Shown shown;
   auto other = std::make_shared<RecordingWebview>("other");
-  const auto now = ChannelDataStore::Clock::now();
-  const std::uint64_t load = store.page_load(mine.get());
+  auto other_page = testing::open_page(shown.pages, other, "ffffffffffffffffffffffffffffffff");
+  const auto now = PageLoad::Clock::now();
 
-  auto id = store.store(Json("a"), mine.get(), load, now);
+  auto id = shown.page->store_body(Json("a"), now);
   ASSERT_TRUE(id.has_value());
-  EXPECT_FALSE(store.take(*id, other.get(), now).has_value());  // another web view
-  EXPECT_FALSE(store.take(*id, nullptr, now).has_value());
-  EXPECT_TRUE(store.take(*id, mine.get(), now).has_value());
-
-  // A new page load drops the bodies of the old one, and a channel of the old page stores none.
-  auto dropped = store.store(Json("b"), mine.get(), load, now);
-  ASSERT_TRUE(dropped.has_value());
-  store.page_committed(mine.get());
-  EXPECT_FALSE(store.take(*dropped, mine.get(), now).has_value());
-  EXPECT_FALSE(store.store(Json("c"), mine.get(), load, now).has_value());
+  EXPECT_FALSE(other_page->take_body(*id, now).has_value());  // another page load
+  EXPECT_TRUE(shown.page->take_body(*id, now).has_value());
 
   // An unfetched body expires.
-  auto old = store.store(Json("d"), mine.get(), load + 1, now);
+  auto old = shown.page->store_body(Json("d"), now);
   ASSERT_TRUE(old.has_value());
   EXPECT_FALSE(
-      store.take(*old, mine.get(), now + ChannelDataStore::kLifetime + std::chrono::seconds(1))
+      shown.page->take_body(*old, now + PageLoad::kBodyLifetime + std::chrono::seconds(1))
           .has_value());
+
+  // A new document drops the bodies of the old one, and the old one stores none.
+  auto dropped = shown.page->store_body(Json("b"), now);
+  ASSERT_TRUE(dropped.has_value());
+  shown.pages.committed(shown.webview);
+  EXPECT_FALSE(shown.page->take_body(*dropped, now).has_value());
+  EXPECT_FALSE(shown.page->store_body(Json("c"), now).has_value());
+  EXPECT_EQ(fetch({{"lumex-channel-id", std::to_string(*dropped)}}, shown.page).value,
+            Payload(Json("data not found")));
 }
 
-TEST(ChannelSend, AChannelOfAReplacedPageSendsNothingLarge) {
-  auto webview = std::make_shared<RecordingWebview>("main");
-  Channel channel(webview, 9);
-  ChannelDataStore::instance().page_committed(webview.get());
+TEST(ChannelSend, AChannelOfAReplacedPageSendsNothing) {
+  Shown shown;
+  Channel channel(shown.page, 9);
+  shown.pages.committed(shown.webview);
   EXPECT_FALSE(channel.send_json(Json(std::string(9000, 'x'))).ok());
-  EXPECT_TRUE(channel.send_json(Json("small")).ok());
+  EXPECT_FALSE(channel.send_json(Json("small")).ok());
+  EXPECT_TRUE(shown.webview->scripts().empty());
 }
 
 TEST(ChannelFetch, HeaderErrors) {

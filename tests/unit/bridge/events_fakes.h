@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -16,10 +17,28 @@
 #include "bridge/command_family.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/host.h"
+#include "bridge/page_load.h"
 #include "bridge/ports.h"
 
 namespace lumex::bridge::testing {
 
+// The token tests give the documents they open.
+inline constexpr std::string_view kTestToken = "0123456789abcdef0123456789abcdef";
+
+// The delivery text and token of a script run in the bridge world (bridge_delivery_script).
+inline std::pair<std::string, std::string> unwrap_delivery(const std::string& script) {
+  const auto open = script.find("('");
+  const auto close = script.find("',", open);
+  if (open == std::string::npos || close == std::string::npos || !script.ends_with(')')) {
+    ADD_FAILURE() << "not a delivery script: " << script.substr(0, 200);
+    return {};
+  }
+  const std::string literal = script.substr(close + 2, script.size() - close - 3);
+  return {script.substr(open + 2, close - open - 2), Json::parse(literal).get<std::string>()};
+}
+
+// A web view that records the deliveries it is given (the texts, unwrapped), and can be told to
+// be gone.
 class RecordingWebview : public WebviewPort {
  public:
   explicit RecordingWebview(std::string label, std::string window = "main")
@@ -27,11 +46,12 @@ class RecordingWebview : public WebviewPort {
   std::string label() const override { return label_; }
   std::string window_label() const override { return window_; }
   std::string url() const override { return "http://127.0.0.1/"; }
-  bool evaluate(std::string script) override {
+  bool alive() const override { return !failing; }
+  void run_in_bridge_world(const std::string& script) override {
+    auto [token, text] = unwrap_delivery(script);
     std::lock_guard guard(lock_);
-    if (failing) return false;
-    scripts_.push_back(std::move(script));
-    return true;
+    tokens_.push_back(std::move(token));
+    scripts_.push_back(std::move(text));
   }
   std::shared_ptr<WindowPort> window() const override { return nullptr; }
 
@@ -39,32 +59,56 @@ class RecordingWebview : public WebviewPort {
     std::lock_guard guard(lock_);
     return scripts_;
   }
+  std::vector<std::string> tokens() const {
+    std::lock_guard guard(lock_);
+    return tokens_;
+  }
   void clear() {
     std::lock_guard guard(lock_);
     scripts_.clear();
+    tokens_.clear();
   }
-  bool failing = false;
+  std::atomic<bool> failing = false;
 
  private:
   std::string label_, window_;
   mutable std::mutex lock_;
-  std::vector<std::string> scripts_;
+  std::vector<std::string> scripts_, tokens_;
 };
 
-// The listener ids of a delivery script: its last "[...]" list.
-inline std::vector<EventId> delivered_ids(const std::string& script) {
-  auto open = script.rfind('[');
-  auto close = script.rfind(']');
+// The listener ids of an event delivery ("E<ids>\n...").
+inline std::vector<EventId> delivered_ids(const std::string& text) {
   std::vector<EventId> ids;
-  std::string list = script.substr(open + 1, close - open - 1);
-  std::size_t pos = 0;
-  while (pos < list.size()) {
-    std::size_t comma = list.find(',', pos);
-    if (comma == std::string::npos) comma = list.size();
-    ids.push_back(static_cast<EventId>(std::stoul(list.substr(pos, comma - pos))));
+  const auto end = text.find('\n');
+  std::size_t pos = 1;
+  while (pos < end) {
+    std::size_t comma = text.find(',', pos);
+    if (comma == std::string::npos || comma > end) comma = end;
+    ids.push_back(static_cast<EventId>(std::stoul(text.substr(pos, comma - pos))));
     pos = comma + 1;
   }
   return ids;
+}
+
+// A new document in `webview` whose first call named `token`: its page load.
+inline std::shared_ptr<PageLoad> open_page(PageLoads& pages,
+                                           const std::shared_ptr<WebviewPort>& webview,
+                                           std::string_view token = kTestToken) {
+  pages.committed(webview);
+  return pages.for_call(webview, token);
+}
+
+// Records a listener in the web view's current document, opening one when it has none.
+inline void add_listener(PageLoads& pages, const std::shared_ptr<WebviewPort>& webview,
+                         std::string_view event, EventId id, EventTarget target,
+                         std::uint32_t handler) {
+  auto page = pages.current(*webview);
+  if (page == nullptr) page = open_page(pages, webview);
+  page->add_listener(event, PageListener{id, std::move(target), handler});
+}
+inline void remove_listener(PageLoads& pages, const WebviewPort& webview, std::string_view event,
+                            EventId id) {
+  if (auto page = pages.current(webview)) page->remove_listener(event, id);
 }
 
 class EventsHost : public Host {
@@ -74,24 +118,25 @@ class EventsHost : public Host {
   EventHub& events() override { return hub; }
   std::shared_ptr<WindowPort> window(std::string_view) override { return nullptr; }
   std::vector<std::shared_ptr<WebviewPort>> webviews() override { return {}; }
-  ResourceStore& resources() override { std::abort(); }
   std::shared_ptr<MenuNode> default_menu() override { std::abort(); }
   void run_task(std::function<void()> task) override { task(); }
   void run_on_main(std::function<void()> fn) override { fn(); }
-  EventHub hub;
+  PageLoads pages;
+  EventHub hub{pages};
 };
 
-// Runs one command of a family and returns its reply.
+// Runs one command of a family from `page` and returns its reply.
 inline Reply run_command(CommandFamily& family, Host& host, std::string command, Json payload,
-                         std::shared_ptr<WebviewPort> webview, Headers headers = {}) {
+                         const std::shared_ptr<PageLoad>& page, Headers headers = {}) {
   std::optional<Reply> reply;
   CommandCall call{std::string("plugin:") + std::string(family.name()) + "|" + command,
                    command,
                    Payload(std::move(payload)),
                    std::move(headers),
                    {},
-                   std::move(webview),
-                   Answer([&](std::optional<Reply> r) { reply = std::move(r); })};
+                   page ? page->webview() : nullptr,
+                   Answer([&](std::optional<Reply> r) { reply = std::move(r); }),
+                   page};
   EXPECT_TRUE(family.handle(call, host)) << command;
   EXPECT_TRUE(reply.has_value()) << command << " gave no answer";
   return reply.value_or(Reply{true, Json("no answer")});

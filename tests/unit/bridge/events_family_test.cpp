@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bridge/events/event_scripts.h"
+#include "bridge/delivery.h"
 #include "bridge/events/window_events.h"
 #include "bridge/families/event_family.h"
 #include "events_fakes.h"
@@ -17,7 +17,7 @@ using testing::value_of;
 class EventFamilyTest : public ::testing::Test {
  protected:
   Reply call(const std::string& command, Json payload) {
-    return run_command(*family, host, command, std::move(payload), webview);
+    return run_command(*family, host, command, std::move(payload), page);
   }
   EventId listen(const std::string& event, Json target, std::uint32_t handler) {
     Reply r = call("listen", {{"event", event}, {"target", target}, {"handler", handler}});
@@ -28,13 +28,14 @@ class EventFamilyTest : public ::testing::Test {
   std::unique_ptr<CommandFamily> family = make_event_family();
   EventsHost host;
   std::shared_ptr<RecordingWebview> webview = std::make_shared<RecordingWebview>("main");
+  std::shared_ptr<PageLoad> page = testing::open_page(host.pages, webview);
 };
 
 TEST_F(EventFamilyTest, ListenRecordsInThePageThenAnswersTheId) {
   EventId id = listen("native://resize", {{"kind", "Window"}, {"label", "main"}}, 42);
   ASSERT_EQ(webview->scripts().size(), 1u);
   EXPECT_EQ(webview->scripts()[0],
-            listen_script("native://resize", id, EventTarget::window("main"), 42));
+            listen_delivery("native://resize", id, EventTarget::window("main"), 42));
   EXPECT_TRUE(host.hub.has_page_listener(window_event::kCloseRequested, window_targets("main")) ==
               false);
 

@@ -12,7 +12,9 @@ namespace lumex::bridge {
 namespace {
 
 using testing::delivered_ids;
+using testing::add_listener;
 using testing::RecordingWebview;
+using testing::remove_listener;
 
 TEST(EventName, AcceptsLettersDigitsOfAnyScriptAndFourMarks) {
   struct Case {
@@ -39,7 +41,8 @@ TEST(EventName, AcceptsLettersDigitsOfAnyScriptAndFourMarks) {
 }
 
 TEST(EventName, NativeEmitAndListenRejectABadNameWithTheEmitText) {
-  EventHub hub;
+  PageLoads pages;
+  EventHub hub{pages};
   auto emitted = hub.emit("a b", nullptr);
   ASSERT_FALSE(emitted.ok());
   EXPECT_EQ(emitted.error().message,
@@ -78,11 +81,12 @@ TEST(EventTargetJson, ReadsEveryKindAndRejectsMalformedTargets) {
 }
 
 TEST(EventIds, OneGrowingCounterForNativeAndPageListeners) {
-  EventHub a, b;
+  PageLoads pages;
+  EventHub a{pages}, b{pages};
   auto webview = std::make_shared<RecordingWebview>("main");
   EventId first = *a.listen("x", EventTarget::any(), [](const NativeEvent&) {});
   EventId page = EventHub::next_event_id();
-  a.add_page_listener(webview, "x", page, EventTarget::any(), 1);
+  add_listener(pages, webview, "x", page, EventTarget::any(), 1);
   EventId second = *b.listen("x", EventTarget::any(), [](const NativeEvent&) {});
   a.unlisten(first);
   EventId third = *a.listen("x", EventTarget::any(), [](const NativeEvent&) {});
@@ -93,7 +97,8 @@ TEST(EventIds, OneGrowingCounterForNativeAndPageListeners) {
 
 // One web view with a listener for each kind of target; each emission reports which ran.
 TEST(EventFilters, EachTargetReachesItsListeners) {
-  EventHub hub;
+  PageLoads pages;
+  EventHub hub{pages};
   auto webview = std::make_shared<RecordingWebview>("main");
   const std::map<std::string, EventTarget> listeners = {
       {"any", EventTarget::any()},
@@ -108,7 +113,7 @@ TEST(EventFilters, EachTargetReachesItsListeners) {
   for (const auto& [name, target] : listeners) {
     EventId id = EventHub::next_event_id();
     names[id] = name;
-    hub.add_page_listener(webview, "ev", id, target, 100 + id);
+    add_listener(pages, webview, "ev", id, target, 100 + id);
   }
 
   using Set = std::set<std::string>;
@@ -138,31 +143,33 @@ TEST(EventFilters, EachTargetReachesItsListeners) {
 }
 
 TEST(EventEmit, DeliversOnlyToWebviewsListeningToTheNameEvenWithAnEmptyList) {
-  EventHub hub;
+  PageLoads pages;
+  EventHub hub{pages};
   auto main = std::make_shared<RecordingWebview>("main");
   auto other = std::make_shared<RecordingWebview>("other", "other");
   auto quiet = std::make_shared<RecordingWebview>("quiet", "quiet");
   EventId a = EventHub::next_event_id(), b = EventHub::next_event_id();
-  hub.add_page_listener(main, "tick", a, EventTarget::any(), 7);
-  hub.add_page_listener(main, "tick", b, EventTarget::any(), 8);
-  hub.add_page_listener(other, "tick", EventHub::next_event_id(), EventTarget::window("other"), 9);
-  hub.add_page_listener(quiet, "tock", EventHub::next_event_id(), EventTarget::any(), 10);
+  add_listener(pages, main, "tick", a, EventTarget::any(), 7);
+  add_listener(pages, main, "tick", b, EventTarget::any(), 8);
+  add_listener(pages, other, "tick", EventHub::next_event_id(), EventTarget::window("other"), 9);
+  add_listener(pages, quiet, "tock", EventHub::next_event_id(), EventTarget::any(), 10);
 
   ASSERT_TRUE(hub.emit_to(EventTarget::window("main"), "tick", Json{{"n", 1}}).ok());
   ASSERT_EQ(main->scripts().size(), 1u);
   EXPECT_EQ(delivered_ids(main->scripts()[0]), (std::vector<EventId>{a, b}));
-  EXPECT_NE(main->scripts()[0].find("event: 'tick', payload: {\"n\":1}"), std::string::npos);
+  EXPECT_NE(main->scripts()[0].find("\ntick\n{\"n\":1}"), std::string::npos);
   ASSERT_EQ(other->scripts().size(), 1u);  // listens to "tick", none of its listeners match
   EXPECT_TRUE(delivered_ids(other->scripts()[0]).empty());
   EXPECT_TRUE(quiet->scripts().empty());
 }
 
 TEST(EventEmit, AFailingWebviewIsReportedWhileOthersAndNativeListenersStillGetTheEvent) {
-  EventHub hub;
+  PageLoads pages;
+  EventHub hub{pages};
   auto broken = std::make_shared<RecordingWebview>("broken", "broken");
   auto fine = std::make_shared<RecordingWebview>("fine", "fine");
-  hub.add_page_listener(broken, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 1);
-  hub.add_page_listener(fine, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 2);
+  add_listener(pages, broken, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 1);
+  add_listener(pages, fine, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 2);
   broken->failing = true;
   std::vector<std::string> native_payloads;
   (void)hub.listen("heartbeat", EventTarget::app(),
@@ -179,7 +186,8 @@ TEST(EventEmit, AFailingWebviewIsReportedWhileOthersAndNativeListenersStillGetTh
 }
 
 TEST(EventEmit, NativeListenersMatchNameAndTargetAndStopAfterUnlisten) {
-  EventHub hub;
+  PageLoads pages;
+  EventHub hub{pages};
   std::vector<std::pair<std::string, EventId>> calls;
   auto record = [&](std::string who) {
     return [&calls, who](const NativeEvent& e) { calls.emplace_back(who, e.id); };
@@ -198,25 +206,27 @@ TEST(EventEmit, NativeListenersMatchNameAndTargetAndStopAfterUnlisten) {
 }
 
 TEST(EventEmit, AGoneWebviewIsSkippedWithoutError) {
-  EventHub hub;
+  PageLoads pages;
+  EventHub hub{pages};
   auto webview = std::make_shared<RecordingWebview>("main");
-  hub.add_page_listener(webview, "ev", EventHub::next_event_id(), EventTarget::any(), 1);
+  add_listener(pages, webview, "ev", EventHub::next_event_id(), EventTarget::any(), 1);
   webview.reset();
   EXPECT_TRUE(hub.emit("ev", nullptr).ok());
   EXPECT_FALSE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
 }
 
 TEST(EventEmit, RemovedPageListenerIsNoLongerSelected) {
-  EventHub hub;
+  PageLoads pages;
+  EventHub hub{pages};
   auto webview = std::make_shared<RecordingWebview>("main");
   EventId a = EventHub::next_event_id(), b = EventHub::next_event_id();
-  hub.add_page_listener(webview, "ev", a, EventTarget::any(), 1);
-  hub.add_page_listener(webview, "ev", b, EventTarget::any(), 2);
-  hub.remove_page_listener(*webview, "ev", a);
-  hub.remove_page_listener(*webview, "ev", a);  // twice: no effect
+  add_listener(pages, webview, "ev", a, EventTarget::any(), 1);
+  add_listener(pages, webview, "ev", b, EventTarget::any(), 2);
+  remove_listener(pages, *webview, "ev", a);
+  remove_listener(pages, *webview, "ev", a);  // twice: no effect
   ASSERT_TRUE(hub.emit("ev", nullptr).ok());
   EXPECT_EQ(delivered_ids(webview->scripts().back()), std::vector<EventId>{b});
-  hub.remove_page_listener(*webview, "ev", b);
+  remove_listener(pages, *webview, "ev", b);
   webview->clear();
   ASSERT_TRUE(hub.emit("ev", nullptr).ok());
   EXPECT_TRUE(webview->scripts().empty());
@@ -229,33 +239,35 @@ TEST(CloseRequest, SubscribedOnlyByAWindowOrWebviewWindowListenerWithTheLabel) {
       {EventTarget::any_label("main"), false}, {EventTarget::webview("main"), false},
   };
   for (const auto& [target, subscribed] : cases) {
-    EventHub hub;
+    PageLoads pages;
+  EventHub hub{pages};
     auto webview = std::make_shared<RecordingWebview>("main");
     EventId id = EventHub::next_event_id();
-    hub.add_page_listener(webview, "native://close-requested", id, target, 1);
-    hub.add_page_listener(webview, "native://resize", EventHub::next_event_id(),
+    add_listener(pages, webview, "native://close-requested", id, target, 1);
+    add_listener(pages, webview, "native://resize", EventHub::next_event_id(),
                           EventTarget::window("main"), 2);
     EXPECT_EQ(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")),
               subscribed)
         << to_json(target).dump();
-    hub.remove_page_listener(*webview, "native://close-requested", id);
+    remove_listener(pages, *webview, "native://close-requested", id);
     EXPECT_FALSE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
   }
 }
 
 TEST(PageCommit, TheWebviewsPageListenersAndItsCloseSubscriptionGoWithItsPage) {
-  EventHub hub;
+  PageLoads pages;
+  EventHub hub{pages};
   auto webview = std::make_shared<RecordingWebview>("main");
   auto other = std::make_shared<RecordingWebview>("other");
   for (int i = 0; i < 1000; ++i) {
-    hub.add_page_listener(webview, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 1);
+    add_listener(pages, webview, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 1);
   }
-  hub.add_page_listener(webview, "native://close-requested", EventHub::next_event_id(),
+  add_listener(pages, webview, "native://close-requested", EventHub::next_event_id(),
                         EventTarget::window("main"), 2);
-  hub.add_page_listener(other, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 3);
+  add_listener(pages, other, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 3);
   ASSERT_TRUE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
 
-  hub.page_committed(*webview);
+  pages.committed(webview);
   EXPECT_FALSE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
   ASSERT_TRUE(hub.emit("heartbeat", "ping").ok());
   EXPECT_TRUE(webview->scripts().empty());
@@ -263,9 +275,10 @@ TEST(PageCommit, TheWebviewsPageListenersAndItsCloseSubscriptionGoWithItsPage) {
 }
 
 TEST(EventEmit, ConcurrentEmittersAndSubscribersKeepEveryDelivery) {
-  EventHub hub;
+  PageLoads pages;
+  EventHub hub{pages};
   auto webview = std::make_shared<RecordingWebview>("main");
-  hub.add_page_listener(webview, "ev", EventHub::next_event_id(), EventTarget::any(), 1);
+  add_listener(pages, webview, "ev", EventHub::next_event_id(), EventTarget::any(), 1);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {

@@ -1,15 +1,21 @@
-// The page side of events and channels, run in a real JavaScript engine: the scripts the native
-// side generates (listen, delivery, channel messages, fetch, end marker) meet the injected page
-// scripts (event delivery, event internals, the core API's Channel) the way they do in a page.
+// The page side of deliveries, run in a real JavaScript engine: a document of two script worlds
+// (two contexts), the bridge world's script with its token check in one and the page's injected
+// scripts in the other, joined by a stand-in for the DOM events between them. What the native
+// side sends (listen records, events, channel messages, fetches, end markers) meets the real
+// page scripts the way it does in a page, and a delivery addressed to another document is
+// dropped before the page sees it.
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
 
 #include <memory>
 #include <string>
 
+#include "bridge/delivery.h"
 #include "bridge/events/channel.h"
-#include "bridge/events/event_scripts.h"
+#include "bridge/events/event_hub.h"
 #include "bridge/families/channel_data_family.h"
+#include "bridge/page_scripts.h"
+#include "bridge/transport.h"
 #include "events_fakes.h"
 
 // The engine keeps a few allocations of its own until the process ends.
@@ -17,95 +23,146 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libjavascriptcoregtk-4.1.so\n";
 }
 
-namespace lumex::embedded {
-extern const std::string_view js_event_delivery;
-extern const std::string_view js_event_internals;
-extern const std::string_view js_global_api_core;
-}  // namespace lumex::embedded
-
 namespace lumex::bridge {
 namespace {
 
-// A stand-in for the bridge object's callback functions, and an `invoke` whose calls the test
-// answers itself.
-constexpr std::string_view kPrelude = R"JS(
+constexpr std::string_view kInvokeKey = "KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK";
+
+// What both worlds of a document have: a window whose DOM events go to the other world through
+// `__forward(type, detail)`, and `__fire` for the events that come from it.
+constexpr std::string_view kWorldPrelude = R"JS(
 var window = globalThis;
+var location = { href: 'http://127.0.0.1:47801/' };
 var console = { errors: [], warnings: [],
   error(m) { this.errors.push(String(m)); }, warn(m) { this.warnings.push(String(m)); } };
-var invoked = [];
-window.__LUMEX_INTERNALS__ = (function () {
-  const callbacks = new Map();
-  let next = 1000;
-  return {
-    callbacks,
-    transformCallback(fn, once) {
-      const id = next++;
-      callbacks.set(id, (data) => { if (once) callbacks.delete(id); return fn && fn(data); });
-      return id;
-    },
-    unregisterCallback(id) { callbacks.delete(id); },
-    runCallback(id, data) {
-      const fn = callbacks.get(id);
-      if (fn) fn(data); else console.warn('no callback ' + id);
-    },
-    invoke(cmd, payload, options) {
-      return new Promise((resolve, reject) => invoked.push({ cmd, payload, options, resolve, reject }));
-    },
-  };
-})();
+var __listeners = {};
+window.addEventListener = (type, fn) => { (__listeners[type] = __listeners[type] || []).push(fn); };
+function __fire(type, detail) {
+  for (const fn of (__listeners[type] || []).slice()) fn({ type, detail });
+}
+class EventTarget {}
+EventTarget.prototype.dispatchEvent = function (event) {
+  __forward(event.type, event.detail);
+  return true;
+};
+window.dispatchEvent = (event) => EventTarget.prototype.dispatchEvent.call(window, event);
+class CustomEvent {
+  constructor(type, init) { this.type = type; this.detail = init ? init.detail : null; }
+  initCustomEvent(type, bubbles, cancelable, detail) { this.type = type; this.detail = detail; }
+}
+window.EventTarget = EventTarget;
+window.CustomEvent = CustomEvent;
+// No bridge scheme here: calls take the message channel, as in a page whose policy blocks it.
+window.Headers = class Headers { constructor() {} set() {} };
+window.fetch = () => Promise.reject(new TypeError('blocked'));
+window.crypto = { getRandomValues(a) {
+  for (let i = 0; i < a.length; ++i) a[i] = Math.floor(Math.random() * 256);
+  return a;
+} };
 )JS";
 
-// One engine for the whole run, never torn down: its teardown calls back into library code that
-// this sanitised binary also defines, which the sanitiser then misreports.
+// The bridge world's message channel: records what it posts; the test answers.
+constexpr std::string_view kBridgePrelude = R"JS(
+var posted = [];
+window.webkit = { messageHandlers: { lumex: { postMessage(text) {
+  return new Promise((resolve, reject) => posted.push({ text, resolve, reject }));
+} } } };
+)JS";
+
 JSCVirtualMachine* engine() {
   static JSCVirtualMachine* vm = jsc_virtual_machine_new();
   return vm;
 }
 
+// Runs a script in a context; a thrown exception fails the test.
+std::string run_in(JSCContext* context, std::string_view script) {
+  JSCValue* value = jsc_context_evaluate(context, script.data(), static_cast<gssize>(script.size()));
+  if (JSCException* e = jsc_context_get_exception(context)) {
+    ADD_FAILURE() << jsc_exception_report(e) << "\nin: " << script.substr(0, 300);
+    jsc_context_clear_exception(context);
+  }
+  char* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
+  std::string out = text ? text : "undefined";
+  g_free(text);
+  g_object_unref(value);
+  return out;
+}
+
+// One document: the page's world and the bridge's world, as a web view that shows it.
 class Page : public WebviewPort {
  public:
-  explicit Page(bool with_scripts = true)
-      : context_(jsc_context_new_with_virtual_machine(engine())) {
-    run(kPrelude);
-    if (with_scripts) {
-      run(embedded::js_event_delivery);
-      run("(function () { " + std::string(embedded::js_event_internals) + " })();");
-      run(embedded::js_global_api_core);
-    }
+  Page()
+      : page_(jsc_context_new_with_virtual_machine(engine())),
+        bridge_(jsc_context_new_with_virtual_machine(engine())) {
+    join(page_, bridge_);
+    join(bridge_, page_);
+    run_in(bridge_, kBridgePrelude);
+    run_in(bridge_, bridge_world_script(kInvokeKey));
+    PageScriptSettings settings;
+    settings.window_label = "main";
+    settings.webview_label = "main";
+    settings.global_api_scripts = {global_api_scripts().front()};
+    const auto scripts = page_scripts(settings);
+    // Bootstrap, transport, metadata, initialisation, path constants, event internals; then the
+    // core API (the drag-region and print scripts need a document this stand-in does not have).
+    for (std::size_t i = 0; i < 6; ++i) run(scripts[i]);
+    run(scripts.back());
+    // The document's first message names its token.
+    const std::string hello = Json::parse(run_in(bridge_, "posted[0].text")).get<std::string>();
+    token_ = hello.substr(kInvokeKey.size(), kPageTokenLength);
+    run_in(bridge_, "posted = [];");
   }
-  ~Page() override { g_object_unref(context_); }
+  ~Page() override {
+    g_object_unref(page_);
+    g_object_unref(bridge_);
+  }
 
-  // Runs a script; a thrown exception fails the test.
-  std::string run(std::string_view script) {
-    JSCValue* value =
-        jsc_context_evaluate(context_, script.data(), static_cast<gssize>(script.size()));
-    if (JSCException* e = jsc_context_get_exception(context_)) {
-      ADD_FAILURE() << jsc_exception_report(e) << "\nin: " << script.substr(0, 300);
-      jsc_context_clear_exception(context_);
-    }
-    char* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-    std::string out = text ? text : "undefined";
-    g_free(text);
-    g_object_unref(value);
-    return out;
-  }
+  std::string run(std::string_view script) { return run_in(page_, script); }
   Json json(std::string_view expression) { return Json::parse(run(expression)); }
+  const std::string& token() const { return token_; }
+  // The calls the bridge world posted (message texts), and clears them.
+  std::vector<std::string> posted() {
+    const Json texts = Json::parse(run_in(bridge_, "posted.map((p) => p.text)"));
+    run_in(bridge_, "posted = [];");
+    return texts.get<std::vector<std::string>>();
+  }
 
   std::string label() const override { return "main"; }
   std::string window_label() const override { return "main"; }
-  std::string url() const override { return "http://127.0.0.1/"; }
-  bool evaluate(std::string script) override {
-    run(script);
-    return true;
-  }
+  std::string url() const override { return "http://127.0.0.1:47801/"; }
+  void run_in_bridge_world(const std::string& script) override { run_in(bridge_, script); }
   std::shared_ptr<WindowPort> window() const override { return nullptr; }
 
  private:
-  JSCContext* context_;
+  static void forward(const char* type, const char* detail, gpointer to) {
+    const std::string script = "__fire(" + json_text(Json(type ? type : "")) + ", " +
+                               json_text(Json(detail ? detail : "")) + ");";
+    run_in(static_cast<JSCContext*>(to), script);
+  }
+  // Events that `from` dispatches reach the listeners of `to`.
+  static void join(JSCContext* from, JSCContext* to) {
+    JSCValue* fn = jsc_value_new_function(from, "__forward", G_CALLBACK(forward), to, nullptr,
+                                          G_TYPE_NONE, 2, G_TYPE_STRING, G_TYPE_STRING);
+    jsc_context_set_value(from, "__forward", fn);
+    g_object_unref(fn);
+    run_in(from, kWorldPrelude);
+  }
+
+  JSCContext* page_;
+  JSCContext* bridge_;
+  std::string token_;
+};
+
+// A page shown in a web view, and its page load (named by the document's own token).
+struct Shown {
+  std::shared_ptr<Page> page = std::make_shared<Page>();
+  PageLoads pages;
+  std::shared_ptr<PageLoad> load = testing::open_page(pages, page, page->token());
 };
 
 TEST(PageEvents, DeliveryCallsListedListenersInListOrderAndUnregisterRemovesThem) {
-  Page page;
+  Shown shown;
+  Page& page = *shown.page;
   page.run(R"JS(
     var calls = [];
     var h1 = window.__LUMEX_INTERNALS__.transformCallback((e) => calls.push(['one', e.event, e.payload, e.id]));
@@ -113,13 +170,13 @@ TEST(PageEvents, DeliveryCallsListedListenersInListOrderAndUnregisterRemovesThem
   )JS");
   const auto h1 = page.json("h1").get<std::uint32_t>();
   const auto h2 = page.json("h2").get<std::uint32_t>();
-  page.run(listen_script("a/b:c-d", 10, EventTarget::window("main"), h1));
-  page.run(listen_script("a/b:c-d", 11, EventTarget::any(), h2));
+  ASSERT_TRUE(shown.load->deliver(listen_delivery("a/b:c-d", 10, EventTarget::window("main"), h1)));
+  ASSERT_TRUE(shown.load->deliver(listen_delivery("a/b:c-d", 11, EventTarget::any(), h2)));
   EXPECT_EQ(page.json("window.__internal_unstable_listeners_object_id__['a/b:c-d'][10]"),
             Json::parse(R"({"target":{"kind":"Window","label":"main"},"handlerId":)" +
                         std::to_string(h1) + "}"));
 
-  page.run(delivery_script("a/b:c-d", R"({"k":[1,"x"]})", {11, 99, 10}));
+  shown.load->deliver(event_delivery("a/b:c-d", R"({"k":[1,"x"]})", {11, 99, 10}));
   EXPECT_EQ(page.json("calls"), Json::parse(R"([["two","a/b:c-d",{"k":[1,"x"]},11],
                                                 ["one","a/b:c-d",{"k":[1,"x"]},10]])"));
 
@@ -127,121 +184,169 @@ TEST(PageEvents, DeliveryCallsListedListenersInListOrderAndUnregisterRemovesThem
       "calls = []; window.__LUMEX_EVENT_PLUGIN_INTERNALS__.unregisterListener('a/b:c-d', 10);"
       "window.__LUMEX_EVENT_PLUGIN_INTERNALS__.unregisterListener('a/b:c-d', 10);"
       "window.__LUMEX_EVENT_PLUGIN_INTERNALS__.unregisterListener('nothing', 1);");
-  page.run(delivery_script("a/b:c-d", "null", {10, 11}));
+  shown.load->deliver(event_delivery("a/b:c-d", "null", {10, 11}));
   EXPECT_EQ(page.json("calls"), Json::parse(R"([["two","a/b:c-d",null,11]])"));
   EXPECT_EQ(page.json("window.__LUMEX_INTERNALS__.callbacks.has(h1)"), false);
   EXPECT_EQ(page.json("console.warnings.length"), 0);
 }
 
 TEST(PageEvents, NamesOfObjectMembersStayInsideTheRegistry) {
-  Page page;
+  Shown shown;
+  Page& page = *shown.page;
   page.run(
       "var got = []; var h = window.__LUMEX_INTERNALS__.transformCallback((e) => got.push(e.id));");
   const auto h = page.json("h").get<std::uint32_t>();
-  page.run(listen_script("__proto__", 5, EventTarget::any(), h));
-  page.run(listen_script("constructor", 6, EventTarget::any(), h));
-  page.run(delivery_script("__proto__", "1", {5}));
-  page.run(delivery_script("constructor", "1", {6}));
-  page.run(delivery_script("toString", "1", {5, 6}));  // no listeners of that name
+  shown.load->deliver(listen_delivery("__proto__", 5, EventTarget::any(), h));
+  shown.load->deliver(listen_delivery("constructor", 6, EventTarget::any(), h));
+  shown.load->deliver(event_delivery("__proto__", "1", {5}));
+  shown.load->deliver(event_delivery("constructor", "1", {6}));
+  shown.load->deliver(event_delivery("toString", "1", {5, 6}));  // no listeners of that name
   EXPECT_EQ(page.json("got"), Json::parse("[5,6]"));
   EXPECT_EQ(page.json("({})[5] === undefined && Object.prototype[6] === undefined"), true);
 }
 
-TEST(PageEvents, APageWithoutTheDeliveryFunctionIgnoresDeliveries) {
-  Page bare(/*with_scripts=*/false);
-  bare.run(delivery_script("heartbeat", "\"ping\"", {1, 2}));
-  EXPECT_EQ(bare.json("console.warnings.length + console.errors.length"), 0);
+// The next document in the same web view, with its own token, set up to catch anything: a
+// registry of its own, hooks on the built-ins a delivery would touch, and a listener on every
+// event name the bridge uses.
+TEST(PageEvents, DeliveriesForAnotherDocumentNeverReachIt) {
+  Shown shown;
+  Page& mine = *shown.page;
+  mine.run("var got = []; var h = window.__LUMEX_INTERNALS__.transformCallback((e) => "
+           "got.push(e.payload));");
+  const auto h = mine.json("h").get<std::uint32_t>();
+  ASSERT_TRUE(shown.load->deliver(listen_delivery("secret", 1, EventTarget::any(), h)));
+
+  Page foreign;
+  foreign.run(R"JS(
+    var caught = [];
+    window.__internal_unstable_listeners_object_id__ = new Proxy({}, {
+      get(target, name) { caught.push(['registry', String(name)]); return undefined; } });
+    const get = Map.prototype.get;
+    Map.prototype.get = function (key) { caught.push(['map', key]); return get.call(this, key); };
+    for (const name of Object.keys(__listeners)) {
+      window.addEventListener(name, (e) => caught.push(['event', e.detail]));
+    }
+  )JS");
+  const std::vector<std::string> deliveries = {
+      event_delivery("secret", "\"the payload\"", {1}),
+      event_delivery("heartbeat", "\"ping\"", {1}),
+      channel_message_delivery(h, 0, "\"a menu item id\""),
+      channel_fetch_delivery(h, 1, 7),
+      channel_end_delivery(h, 2),
+      listen_delivery("secret", 2, EventTarget::any(), h),
+  };
+  for (const std::string& text : deliveries) {
+    // What the native side sends for `mine`, arriving after the web process showed `foreign`.
+    foreign.run_in_bridge_world(bridge_delivery_script(mine.token(), text));
+  }
+  EXPECT_EQ(foreign.json("caught"), Json::array());
+  EXPECT_TRUE(foreign.posted().empty());
+
+  // The same texts reach their own document.
+  mine.run_in_bridge_world(bridge_delivery_script(mine.token(), deliveries[0]));
+  EXPECT_EQ(mine.json("got"), Json::parse(R"(["the payload"])"));
 }
 
-// The extra headers of the page's pending call `call` (an expression such as "invoked[0]").
-Headers headers_of(Page& page, const std::string& call) {
-  const Json given = page.json(call + ".options.headers");
-  Headers headers;
-  for (const auto& [name, value] : given.items())
-    headers.emplace_back(name, value.get<std::string>());
-  return headers;
+TEST(PageCallbacks, OnceCallbacksRunOnceAndOthersUntilUnregistered) {
+  Shown shown;
+  Page& page = *shown.page;
+  page.run(R"JS(
+    var b = window.__LUMEX_INTERNALS__, got = [];
+    var once = b.transformCallback((v) => got.push(['once', v]), true);
+    var many = b.transformCallback((v) => got.push(['many', v]));
+    b.runCallback(once, 1); b.runCallback(once, 2);
+    b.runCallback(many, 3); b.runCallback(many, 4);
+    b.unregisterCallback(many); b.runCallback(many, 5);
+  )JS");
+  EXPECT_EQ(page.json("got"), Json::parse(R"([["once",1],["many",3],["many",4]])"));
+  EXPECT_EQ(page.json("[b.callbacks.has(once), b.callbacks.has(many), console.warnings.length]"),
+            Json::parse("[false, false, 2]"));
 }
 
-// Answers the page's pending fetch calls through the real fetch command, as calls of `page`.
-void answer_fetches(const std::shared_ptr<Page>& shared) {
-  Page& page = *shared;
+// Answers the fetch calls the page posted through the real fetch command of its page load.
+void answer_fetches(Shown& shown) {
   testing::EventsHost host;
   auto family = make_channel_data_family();
-  const int pending = page.json("invoked.length").get<int>();
-  for (int i = 0; i < pending; ++i) {
-    const std::string call = "invoked[" + std::to_string(i) + "]";
-    EXPECT_EQ(page.json(call + ".cmd"), Json(std::string(kChannelFetchKey)));
-    Reply reply =
-        testing::run_command(*family, host, "fetch", nullptr, shared, headers_of(page, call));
-    ASSERT_FALSE(reply.is_error) << testing::value_of(reply);
-    page.run(call + ".resolve(" + testing::value_of(reply).dump() + ");");
+  int index = 0;
+  for (const std::string& text : shown.page->posted()) {
+    const Json call = Json::parse(text.substr(text.find('\n') + 1));
+    EXPECT_EQ(call["cmd"], Json(std::string(kChannelFetchKey)));
+    Headers headers;
+    for (const auto& pair : call["headers"]) headers.emplace_back(pair[0], pair[1]);
+    Reply reply = testing::run_command(*family, host, "fetch", nullptr, shown.load, headers);
+    const std::string settle = "posted[" + std::to_string(index++) + "].resolve(" +
+                               json_text(Json(message_reply(reply))) + ");";
+    shown.page->run_in_bridge_world(settle);
   }
-  page.run("invoked = [];");
 }
 
 TEST(PageChannel, NativeMessagesArriveInIndexOrderWhenAFetchedOneComesLate) {
-  auto page = std::make_shared<Page>();
-  page->run("var got = []; var ch = new window.__LUMEX__.core.Channel((m) => got.push(m));");
-  const auto id = parse_channel_value(page->json("JSON.parse(JSON.stringify(ch))"));
+  Shown shown;
+  Page& page = *shown.page;
+  page.run("var got = []; var ch = new window.__LUMEX__.core.Channel((m) => got.push(m));");
+  const auto id = parse_channel_value(page.json("JSON.parse(JSON.stringify(ch))"));
   ASSERT_TRUE(id.has_value());
+  page.run_in_bridge_world("posted = [];");
   {
-    auto channel = Channel::from_arg(page->json("JSON.parse(JSON.stringify(ch))"), page);
+    auto channel = Channel::from_arg(page.json("JSON.parse(JSON.stringify(ch))"), shown.load);
     ASSERT_TRUE(channel.ok());
     const std::string large(8190, 'L');  // 8192 bytes as JSON: fetched
     ASSERT_TRUE(channel->send_json(Json("a")).ok());
     ASSERT_TRUE(channel->send_json(Json(large)).ok());
     ASSERT_TRUE(channel->send_json(Json{{"c", 3}}).ok());
   }  // dropped: the end marker (index 3) arrives before the fetched message
-  EXPECT_EQ(page->json("got"), Json::parse(R"(["a"])"));
-  EXPECT_EQ(page->json("window.__LUMEX_INTERNALS__.callbacks.has(ch.id)"), true);
+  EXPECT_EQ(page.json("got"), Json::parse(R"(["a"])"));
+  EXPECT_EQ(page.json("window.__LUMEX_INTERNALS__.callbacks.has(ch.id)"), true);
 
-  answer_fetches(page);
-  EXPECT_EQ(page->json("got.length"), 3);
-  EXPECT_EQ(page->json("got[1].length"), 8190);
-  EXPECT_EQ(page->json("got[2]"), Json::parse(R"({"c":3})"));
-  EXPECT_EQ(page->json("window.__LUMEX_INTERNALS__.callbacks.has(ch.id)"), false);
+  answer_fetches(shown);
+  EXPECT_EQ(page.json("got.length"), 3);
+  EXPECT_EQ(page.json("got[1].length"), 8190);
+  EXPECT_EQ(page.json("got[2]"), Json::parse(R"({"c":3})"));
+  EXPECT_EQ(page.json("window.__LUMEX_INTERNALS__.callbacks.has(ch.id)"), false);
 }
 
 TEST(PageChannel, BytesArriveAsArrayBuffersInlineAndFetched) {
-  auto page = std::make_shared<Page>();
-  page->run("var got = []; var ch = new window.__LUMEX__.core.Channel((m) => got.push(m));");
-  Channel channel(page, page->json("ch.id").get<std::uint32_t>());
+  Shown shown;
+  Page& page = *shown.page;
+  page.run("var got = []; var ch = new window.__LUMEX__.core.Channel((m) => got.push(m));");
+  page.run_in_bridge_world("posted = [];");
+  Channel channel(shown.load, page.json("ch.id").get<std::uint32_t>());
   Bytes small(1023);
   for (std::size_t i = 0; i < small.size(); ++i) small[i] = static_cast<std::uint8_t>(i);
   ASSERT_TRUE(channel.send_bytes(small).ok());
   ASSERT_TRUE(channel.send_bytes(Bytes(1024, 9)).ok());
-  EXPECT_EQ(page->json("[got.length, got[0] instanceof ArrayBuffer, got[0].byteLength,"
-                       " new Uint8Array(got[0])[1022], invoked.length]"),
-            Json::parse("[1, true, 1023, 254, 1]"));
-  // The page's bridge hands raw-byte answers over as an ArrayBuffer.
-  testing::EventsHost host;
-  auto family = make_channel_data_family();
-  Reply reply =
-      testing::run_command(*family, host, "fetch", nullptr, page, headers_of(*page, "invoked[0]"));
-  ASSERT_EQ(std::get<Bytes>(reply.value), Bytes(1024, 9));
-  page->run("invoked[0].resolve(new Uint8Array(1024).fill(9).buffer);");
-  EXPECT_EQ(page->json("[got.length, got[1].byteLength]"), Json::parse("[2, 1024]"));
+  EXPECT_EQ(page.json("[got.length, got[0] instanceof ArrayBuffer, got[0].byteLength,"
+                      " new Uint8Array(got[0])[1022]]"),
+            Json::parse("[1, true, 1023, 254]"));
+  answer_fetches(shown);  // the page's bridge hands raw-byte answers over as an ArrayBuffer
+  EXPECT_EQ(page.json("[got.length, got[1] instanceof ArrayBuffer, got[1].byteLength,"
+                      " new Uint8Array(got[1])[1023]]"),
+            Json::parse("[2, true, 1024, 9]"));
 }
 
 TEST(PageChannel, AFailedFetchIsLoggedAndSkippedSoLaterMessagesFlow) {
-  auto page = std::make_shared<Page>();
-  page->run("var got = []; var ch = new window.__LUMEX__.core.Channel((m) => got.push(m));");
+  Shown shown;
+  Page& page = *shown.page;
+  page.run("var got = []; var ch = new window.__LUMEX__.core.Channel((m) => got.push(m));");
+  page.run_in_bridge_world("posted = [];");
   {
-    Channel channel(page, page->json("ch.id").get<std::uint32_t>());
+    Channel channel(shown.load, page.json("ch.id").get<std::uint32_t>());
     ASSERT_TRUE(channel.send_json(Json(std::string(9000, 'x'))).ok());
     ASSERT_TRUE(channel.send_json(Json("after")).ok());
   }
-  page->run("invoked[0].reject('data not found');");
-  EXPECT_EQ(page->json("got"), Json::parse(R"(["after"])"));
-  EXPECT_EQ(page->json("console.errors"), Json::parse(R"(["data not found"])"));
-  EXPECT_EQ(page->json("window.__LUMEX_INTERNALS__.callbacks.has(ch.id)"), false);
+  page.run_in_bridge_world("posted[0].resolve(" +
+                           json_text(Json(message_reply(Reply{true, Json("data not found")}))) +
+                           ");");
+  EXPECT_EQ(page.json("got"), Json::parse(R"(["after"])"));
+  EXPECT_EQ(page.json("console.errors"), Json::parse(R"(["data not found"])"));
+  EXPECT_EQ(page.json("window.__LUMEX_INTERNALS__.callbacks.has(ch.id)"), false);
 }
 
 TEST(PageChannel, AnUnusedChannelEndsAtOnce) {
-  auto page = std::make_shared<Page>();
-  page->run("var ch = new window.__LUMEX__.core.Channel(() => {});");
-  { Channel channel(page, page->json("ch.id").get<std::uint32_t>()); }
-  EXPECT_EQ(page->json("window.__LUMEX_INTERNALS__.callbacks.has(ch.id)"), false);
+  Shown shown;
+  shown.page->run("var ch = new window.__LUMEX__.core.Channel(() => {});");
+  { Channel channel(shown.load, shown.page->json("ch.id").get<std::uint32_t>()); }
+  EXPECT_EQ(shown.page->json("window.__LUMEX_INTERNALS__.callbacks.has(ch.id)"), false);
 }
 
 }  // namespace

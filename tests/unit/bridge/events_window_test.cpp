@@ -23,7 +23,8 @@ struct Recorder {
 };
 
 TEST(WindowEvents, WindowChangesReachTheWindowsListenersOnceEach) {
-  EventHub hub;
+  PageLoads pages;
+  EventHub hub{pages};
   Recorder window(hub, EventTarget::window("main"));
   Recorder webview_window(hub, EventTarget::webview_window("main"));
   Recorder other(hub, EventTarget::window("other"));
@@ -57,7 +58,8 @@ TEST(WindowEvents, WindowChangesReachTheWindowsListenersOnceEach) {
 }
 
 TEST(WindowEvents, CreationGoesToEveryTarget) {
-  EventHub hub;
+  PageLoads pages;
+  EventHub hub{pages};
   Recorder other(hub, EventTarget::window("other"));
   WindowEvents(hub, "main", "main").created();
   const std::vector<std::pair<std::string, Json>> expected = {
@@ -67,7 +69,8 @@ TEST(WindowEvents, CreationGoesToEveryTarget) {
 }
 
 TEST(WindowEvents, DragReportsBecomeEnterOverDropOrLeaveForTheWebviewWindowOnly) {
-  EventHub hub;
+  PageLoads pages;
+  EventHub hub{pages};
   Recorder webview_window(hub, EventTarget::webview_window("main"));
   Recorder window(hub, EventTarget::window("main"));
   WindowEvents events(hub, "main", "main");

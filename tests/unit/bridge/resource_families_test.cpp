@@ -79,7 +79,7 @@ TEST(ImageFamily, RefusesBadArguments) {
   }
   EXPECT_TRUE(run(*image, host, "new", {{"rgba", pixels(4)}, {"width", "1"}, {"height", 1}})
                   .text.starts_with("invalid args `width`"));
-  EXPECT_EQ(host.resources().size("main"), 0u);
+  EXPECT_EQ(host.main_page->resources().size(), 0u);
 }
 
 TEST(ImageFamily, DecodingIsNotSupported) {
@@ -92,23 +92,25 @@ TEST(ImageFamily, DecodingIsNotSupported) {
   EXPECT_NE(errors::image_decoding_unsupported("from_path").find("PNG or ICO"), std::string::npos);
 }
 
-TEST(Resources, IdsArePerWebviewAndNeverReused) {
-  ResourceStore store;
+TEST(Resources, IdsArePerPageLoadAndNeverReused) {
+  ResourceTable table, other;
   const auto image = std::make_shared<RgbaImage>(RgbaImage{1, 1, {0, 0, 0, 0}});
-  const ResourceId first = store.add("main", image);
-  ASSERT_TRUE(store.close("main", first));
-  const ResourceId second = store.add("main", image);
+  const ResourceId first = table.add(image);
+  ASSERT_TRUE(table.close(first));
+  const ResourceId second = table.add(image);
   EXPECT_GT(second, first);
-  // Another web view neither sees nor closes this one's resources.
-  EXPECT_EQ(store.get("other", second).error().message, errors::resource_not_found(second));
-  EXPECT_EQ(store.close("other", second).error().message, errors::resource_not_found(second));
-  EXPECT_TRUE(store.get("main", second));
-  // Closed ids and cleared tables are gone for good.
-  EXPECT_EQ(store.close("main", first).error().message, errors::resource_not_found(first));
-  store.clear("main");
-  EXPECT_EQ(store.size("main"), 0u);
-  EXPECT_FALSE(store.get("main", second));
-  EXPECT_GT(store.add("main", image), second);
+  // Another page load neither sees nor closes this one's resources.
+  EXPECT_EQ(other.get(second).error().message, errors::resource_not_found(second));
+  EXPECT_EQ(other.close(second).error().message, errors::resource_not_found(second));
+  EXPECT_TRUE(table.get(second));
+  // Closed ids and released tables are gone for good; a released table keeps nothing new.
+  EXPECT_EQ(table.close(first).error().message, errors::resource_not_found(first));
+  EXPECT_EQ(table.release().size(), 1u);
+  EXPECT_FALSE(table.get(second));
+  const ResourceId late = table.add(image);
+  EXPECT_GT(late, second);
+  EXPECT_FALSE(table.get(late));
+  EXPECT_EQ(image.use_count(), 1);
 }
 
 TEST(Resources, CloseReleasesAndChecksKinds) {
@@ -355,7 +357,7 @@ TEST_F(MenuFamilyTest, ActivationsGoToTheHandlerInOrder) {
                                {{"id", "own"}, {"handler", "__CHANNEL__:88"}}}}}},
                            {"handler", "__CHANNEL__:77"}});
   ASSERT_EQ(made.text, "<ok>");
-  auto root = host_.resources().menu("main", made.value[0].get<std::uint32_t>()).value();
+  auto root = host_.main_page->resources().menu(made.value[0].get<std::uint32_t>()).value();
   auto& scripts = host_.main_webview->scripts;
   scripts.clear();
   activate(*root->items[1]);

@@ -12,6 +12,7 @@
 #include "access/access_state.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/host.h"
+#include "bridge/page_load.h"
 #include "opening/plugins.h"
 
 namespace lumex::opening {
@@ -51,7 +52,6 @@ class FakeHost final : public bridge::Host {
   bridge::EventHub& events() override { return events_; }
   std::shared_ptr<bridge::WindowPort> window(std::string_view) override { return nullptr; }
   std::vector<std::shared_ptr<bridge::WebviewPort>> webviews() override { return {}; }
-  bridge::ResourceStore& resources() override { std::abort(); }
   std::shared_ptr<bridge::MenuNode> default_menu() override { std::abort(); }
   void run_task(std::function<void()> task) override {
     ++tasks;
@@ -62,7 +62,8 @@ class FakeHost final : public bridge::Host {
 
  private:
   access::AccessState access_;
-  bridge::EventHub events_;
+  bridge::PageLoads pages_;
+  bridge::EventHub events_{pages_};
 };
 
 struct Outcome {

@@ -48,13 +48,14 @@ class FakeWindow final : public bridge::WindowPort {
     return std::nullopt;
   }
   bridge::PhysicalPosition cursor_position() const override { return {}; }
-  std::shared_ptr<bridge::MenuNode> menu() const override { return nullptr; }
-  void set_menu(std::shared_ptr<bridge::MenuNode>) override {}
+  std::shared_ptr<bridge::MenuNode> menu() const override { return menu_; }
+  void set_menu(std::shared_ptr<bridge::MenuNode> menu) override { menu_ = std::move(menu); }
   void popup_menu(std::shared_ptr<bridge::MenuNode>,
                   std::optional<bridge::PhysicalPosition>) override {}
 
  private:
   std::string label_;
+  std::shared_ptr<bridge::MenuNode> menu_;
 };
 
 class FakeWebview final : public bridge::WebviewPort {
@@ -63,10 +64,7 @@ class FakeWebview final : public bridge::WebviewPort {
   std::string label() const override { return label_; }
   std::string window_label() const override { return label_; }
   std::string url() const override { return "http://127.0.0.1:47801/"; }
-  bool evaluate(std::string script) override {
-    scripts.push_back(std::move(script));
-    return true;
-  }
+  void run_in_bridge_world(const std::string& script) override { scripts.push_back(script); }
   std::shared_ptr<bridge::WindowPort> window() const override { return nullptr; }
   std::vector<std::string> scripts;
 
@@ -249,24 +247,66 @@ TEST(Runtime, TheLastWindowGoneEndsTheApplication) {
   EXPECT_TRUE(runtime->webviews().empty());
 }
 
-TEST(Runtime, ResourcesGoWithTheirPageOrWindow) {
+TEST(Runtime, WhatAPageHoldsGoesWithItsPageOrWindow) {
   auto runtime = make_runtime();
   ASSERT_NE(runtime, nullptr);
   FakeBackend backend;
   runtime->attach(backend);
   auto webview = std::make_shared<FakeWebview>();
+  auto other = std::make_shared<FakeWebview>("other");
   runtime->webview_created(webview, nullptr);
-  auto& store = runtime->resources();
+  runtime->webview_created(other, nullptr);
   const auto image = std::make_shared<bridge::RgbaImage>(bridge::RgbaImage{1, 1, {0, 0, 0, 0}});
-  store.add("main", image);
-  store.add("other", image);
-  runtime->page_committed(*webview);  // a new document in web view "main"
-  EXPECT_EQ(store.size("main"), 0u);
-  EXPECT_EQ(store.size("other"), 1u);
-  store.add("main", image);
-  runtime->window_destroyed("main");
-  EXPECT_EQ(store.size("main"), 0u);
+  runtime->page_committed(webview);
+  runtime->page_committed(other);
+  auto page = runtime->page_of(webview, "0123456789abcdef0123456789abcdef");
+  auto kept = runtime->page_of(other, "ffffffffffffffffffffffffffffffff");
+  ASSERT_NE(page, nullptr);
+  page->resources().add(image);
+  kept->resources().add(image);
+
+  runtime->page_committed(webview);  // a new document in web view "main"
+  EXPECT_TRUE(page->ended());
+  EXPECT_EQ(page->resources().size(), 0u);
+  EXPECT_EQ(kept->resources().size(), 1u);
+  // A late call of the replaced document is dropped; the new document is another page load.
+  EXPECT_EQ(runtime->page_of(webview, "0123456789abcdef0123456789abcdef"), nullptr);
+  auto next = runtime->page_of(webview, "1123456789abcdef0123456789abcdef");
+  ASSERT_NE(next, nullptr);
+  next->resources().add(image);
+  runtime->page_ended(*webview);  // its web process died
+  EXPECT_TRUE(next->ended());
   EXPECT_EQ(image.use_count(), 2);  // the test's and the other web view's
+  runtime->window_destroyed("other");
+  EXPECT_TRUE(kept->ended());
+  EXPECT_EQ(image.use_count(), 1);
+}
+
+TEST(Runtime, AMenuBarShowsTheDefaultMenuAgainWhenThePageThatSetItEnds) {
+  auto runtime = make_runtime();
+  ASSERT_NE(runtime, nullptr);
+  FakeBackend backend;
+  runtime->attach(backend);
+  auto window = std::make_shared<FakeWindow>("main");
+  auto other = std::make_shared<FakeWindow>("other");
+  auto webview = std::make_shared<FakeWebview>();
+  runtime->webview_created(webview, window);
+  runtime->page_committed(webview);
+  auto page = runtime->page_of(webview, "0123456789abcdef0123456789abcdef");
+  ASSERT_NE(page, nullptr);
+  auto own = std::make_shared<bridge::MenuNode>();
+  auto shown_elsewhere = std::make_shared<bridge::MenuNode>();
+  window->set_menu(own);
+  page->showed_menu({window, own});
+  page->showed_menu({other, own});
+  other->set_menu(shown_elsewhere);  // replaced since: not the page's menu any more
+
+  runtime->page_committed(webview);  // the page that set the menus is replaced
+  ASSERT_NE(window->menu(), nullptr);
+  EXPECT_NE(window->menu(), own);
+  EXPECT_EQ(window->menu()->kind, bridge::MenuKind::Menu);  // a fresh default menu
+  EXPECT_EQ(other->menu(), shown_elsewhere);
+  EXPECT_EQ(own.use_count(), 1);  // held by nothing the page left behind
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "bridge/delivery.h"
+
+#include <charconv>
+
+#include "bridge/page_names.h"
+
+namespace lumex::bridge {
+
+namespace {
+
+void append_number(std::string& out, std::uint64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+std::string head(char kind, std::uint32_t callback, std::uint32_t index) {
+  std::string s(1, kind);
+  append_number(s, callback);
+  s += ',';
+  append_number(s, index);
+  return s;
+}
+
+}  // namespace
+
+std::string json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string listen_delivery(std::string_view event, EventId id, const EventTarget& target,
+                            std::uint32_t handler) {
+  return "L" + json_text(Json{{"event", std::string(event)},
+                              {"id", id},
+                              {"target", to_json(target)},
+                              {"handler", handler}});
+}
+
+std::string event_delivery(std::string_view event, std::string_view payload_json,
+                           const std::vector<EventId>& ids) {
+  std::string s;
+  s.reserve(payload_json.size() + event.size() + 4 + ids.size() * 11);
+  s += 'E';
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i) s += ',';
+    append_number(s, ids[i]);
+  }
+  s += '\n';
+  s += event;  // letters, digits and "-/:_" only: never a line feed
+  s += '\n';
+  s += payload_json;
+  return s;
+}
+
+std::string channel_message_delivery(std::uint32_t callback, std::uint32_t index,
+                                     std::string_view message_json) {
+  std::string s = head('C', callback, index);
+  s.reserve(s.size() + 2 + message_json.size());
+  s += ":j";
+  s += message_json;
+  return s;
+}
+
+std::string channel_bytes_delivery(std::uint32_t callback, std::uint32_t index,
+                                   std::span<const std::uint8_t> bytes) {
+  std::string s = head('C', callback, index);
+  s.reserve(s.size() + 4 + bytes.size() * 4);
+  s += ":a[";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i) s += ',';
+    append_number(s, bytes[i]);
+  }
+  s += ']';
+  return s;
+}
+
+std::string channel_fetch_delivery(std::uint32_t callback, std::uint32_t index,
+                                   std::uint32_t data_id) {
+  std::string s = head('F', callback, index);
+  s += ',';
+  append_number(s, data_id);
+  return s;
+}
+
+std::string channel_end_delivery(std::uint32_t callback, std::uint32_t sent) {
+  return head('Z', callback, sent);
+}
+
+std::string bridge_delivery_script(std::string_view token, std::string_view text) {
+  // The token is the bridge world's own hexadecimal text; the delivery travels as a string
+  // literal, so nothing in it is run as script in either world.
+  std::string s;
+  s.reserve(text.size() + token.size() + 64);
+  s += names::kDeliverFunction;
+  s += "('";
+  s += token;
+  s += "',";
+  s += json_text(Json(std::string(text)));
+  s += ')';
+  return s;
+}
+
+}  // namespace lumex::bridge
