@@ -7,6 +7,7 @@
 #include "access/access_state.h"
 #include "app/greet.h"
 #include "bridge/dispatcher.h"
+#include "bridge/page_load.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/host.h"
 #include "bridge/ports.h"
@@ -20,13 +21,13 @@ namespace {
 using namespace lumex;
 
 constexpr const char* kKey = "0123456789abcdefghij";
+constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 
 class BenchWebview : public bridge::WebviewPort {
  public:
   std::string label() const override { return "main"; }
   std::string window_label() const override { return "main"; }
   std::string url() const override { return "https://live.pavin.app/"; }
-  bool evaluate(std::string) override { return true; }
   std::shared_ptr<bridge::WindowPort> window() const override { return nullptr; }
 };
 
@@ -38,7 +39,6 @@ class BenchHost : public bridge::Host {
   bridge::EventHub& events() override { return hub_; }
   std::shared_ptr<bridge::WindowPort> window(std::string_view) override { return nullptr; }
   std::vector<std::shared_ptr<bridge::WebviewPort>> webviews() override { return {}; }
-  bridge::ResourceStore& resources() override { return resources_; }
   std::shared_ptr<bridge::MenuNode> default_menu() override { return nullptr; }
   void run_task(std::function<void()> task) override { task(); }
   void run_on_main(std::function<void()> fn) override { fn(); }
@@ -46,8 +46,8 @@ class BenchHost : public bridge::Host {
  private:
   AppContext context_;
   access::AccessState access_;
-  bridge::EventHub hub_;
-  bridge::ResourceStore resources_;
+  bridge::PageLoads pages_;
+  bridge::EventHub hub_{pages_};
 };
 
 void round_trip(benchmark::State& state, const std::string& message) {
@@ -66,7 +66,7 @@ void round_trip(benchmark::State& state, const std::string& message) {
 }
 
 void BM_GreetMessage(benchmark::State& state) {
-  round_trip(state, std::string(kKey) + "https://live.pavin.app/\n" +
+  round_trip(state, std::string(kKey) + std::string(kToken) + "https://live.pavin.app/\n" +
                         R"({"cmd":"greet","callback":1,"error":2,"payload":{"name":"bench"},)" +
                         R"("headers":[],"bytes":false})");
 }
@@ -74,14 +74,14 @@ BENCHMARK(BM_GreetMessage);
 
 // A greet whose name is 1 MB: what reading, answering and writing a large argument costs.
 void BM_GreetMegabyte(benchmark::State& state) {
-  round_trip(state, std::string(kKey) + "https://live.pavin.app/\n" +
+  round_trip(state, std::string(kKey) + std::string(kToken) + "https://live.pavin.app/\n" +
                         R"({"cmd":"greet","callback":1,"error":2,"payload":{"name":")" +
                         std::string(1 << 20, 'x') + R"("},"headers":[]})");
 }
 BENCHMARK(BM_GreetMegabyte)->Unit(benchmark::kMillisecond);
 
 void BM_AdmittedPlatformCommand(benchmark::State& state) {
-  round_trip(state, std::string(kKey) + "https://live.pavin.app/\n" +
+  round_trip(state, std::string(kKey) + std::string(kToken) + "https://live.pavin.app/\n" +
                         R"({"cmd":"plugin:app|version","callback":1,"error":2,)" +
                         R"("payload":{},"headers":[],"bytes":false})");
 }

@@ -43,8 +43,7 @@ bool PageLoad::deliver(std::string text) {
   const auto webview = webview_.lock();
   if (webview == nullptr || !webview->alive()) return false;
   // Checked again on the main thread: a delivery queued before the page load ended goes nowhere.
-  backend::run_on_main([weak = weak_from_this(), token = std::move(token),
-                        script = bridge_delivery_script(token, text)] {
+  backend::run_on_main([weak = weak_from_this(), script = bridge_delivery_script(token, text)] {
     const auto self = weak.lock();
     if (self == nullptr || self->ended()) return;
     if (const auto view = self->webview(); view != nullptr && view->alive()) {
@@ -70,12 +69,12 @@ void PageLoad::remove_listener(std::string_view event, EventId id) {
   if (entry->second.empty()) listeners_.erase(entry);
 }
 
-std::vector<EventId> PageLoad::listeners(std::string_view event,
-                                         const TargetFilter* filter) const {
+std::optional<std::vector<EventId>> PageLoad::listeners(std::string_view event,
+                                                        const TargetFilter* filter) const {
   std::vector<EventId> ids;
   std::lock_guard guard(lock_);
   const auto entry = listeners_.find(event);
-  if (entry == listeners_.end()) return ids;
+  if (entry == listeners_.end()) return std::nullopt;
   for (const PageListener& l : entry->second) {
     if (l.target.kind == EventTarget::Kind::Any || filter == nullptr || (*filter)(l.target)) {
       ids.push_back(l.id);

@@ -67,8 +67,10 @@ class PageLoad : public std::enable_shared_from_this<PageLoad> {
 
   void add_listener(std::string_view event, PageListener listener);
   void remove_listener(std::string_view event, EventId id);
-  // The ids of the listeners of `event` whose target kind is Any or passes `filter`.
-  std::vector<EventId> listeners(std::string_view event, const TargetFilter* filter) const;
+  // The ids of the listeners of `event` whose target kind is Any or passes `filter` (perhaps
+  // none); nothing when the page does not listen to `event` at all.
+  std::optional<std::vector<EventId>> listeners(std::string_view event,
+                                                const TargetFilter* filter) const;
   bool has_listener(std::string_view event, const TargetFilter& filter) const;
 
   // Keeps a large channel message body until the page fetches it; nothing once ended.

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (json && (expected.is_discarded() || *json != expected)) __builtin_trap();
   }
   // As a message with the right key, and as one with the text itself in the key's place.
-  if (auto call = call_from_message(std::string(kKey) + "https://a.example/\n" + std::string(text),
+  if (auto call = call_from_message(std::string(kKey) + "0123456789abcdef0123456789abcdef" +
+                                        "https://a.example/\n" + std::string(text),
                                     "https://a.example/", kKey)) {
     (void)to_json_text(std::get_if<lumex::Json>(&call->payload)
                            ? *std::get_if<lumex::Json>(&call->payload)

@@ -160,9 +160,11 @@ Result<void> EventHub::emit_impl(std::string_view event, const Json& payload,
 
   std::string failed;
   for (const auto& page : pages_.all()) {
-    const std::vector<EventId> ids = page->listeners(event, filter);
-    if (ids.empty()) continue;
-    if (!page->deliver(event_delivery(event, json, ids))) {
+    // A page that listens to the event gets it even when none of its listeners is selected,
+    // so its listeners see one sequence of emissions.
+    const auto ids = page->listeners(event, filter);
+    if (!ids) continue;
+    if (!page->deliver(event_delivery(event, json, *ids))) {
       const auto webview = page->webview();
       if (webview == nullptr) continue;  // gone with its window: nobody to tell
       failed += failed.empty() ? "" : ", ";

@@ -20,7 +20,8 @@ Outcome call(std::string command, bridge::Payload payload) {
                         {},
                         {},
                         nullptr,
-                        bridge::Answer([&](std::optional<bridge::Reply> r) { out.reply = r; })};
+                        bridge::Answer([&](std::optional<bridge::Reply> r) { out.reply = r; }),
+                        nullptr};
   out.handled = handle_app_command(c);
   if (!out.handled) {
     EXPECT_TRUE(c.answer.pending()) << "a declined call must keep its answer";

@@ -114,7 +114,7 @@ TEST_F(EventFamilyTest, PageEmissionsReachTheirTargetsWithNullForAMissingPayload
   webview->clear();
 
   EXPECT_FALSE(call("emit", {{"event", "note"}}).is_error);
-  EXPECT_NE(webview->scripts().at(0).find("payload: null"), std::string::npos);
+  EXPECT_NE(webview->scripts().at(0).find("\nnull"), std::string::npos);
   EXPECT_EQ(delivered_ids(webview->scripts()[0]), (std::vector<EventId>{any, other}));
 
   webview->clear();
@@ -122,7 +122,7 @@ TEST_F(EventFamilyTest, PageEmissionsReachTheirTargetsWithNullForAMissingPayload
                              {"event", "note"},
                              {"payload", {{"k", "v"}}}});
   EXPECT_FALSE(r.is_error);
-  EXPECT_NE(webview->scripts().at(0).find("payload: {\"k\":\"v\"}"), std::string::npos);
+  EXPECT_NE(webview->scripts().at(0).find("\n{\"k\":\"v\"}"), std::string::npos);
   EXPECT_EQ(delivered_ids(webview->scripts()[0]), std::vector<EventId>{any});
 }
 
@@ -133,7 +133,7 @@ TEST_F(EventFamilyTest, AnEmissionThatFailsInAWebviewRejectsThePageCall) {
 }
 
 TEST_F(EventFamilyTest, UnknownCommandIsDeclined) {
-  CommandCall c{"plugin:event|nope", "nope", Json::object(), {}, {}, webview, Answer()};
+  CommandCall c{"plugin:event|nope", "nope", Json::object(), {}, {}, webview, Answer(), page};
   EXPECT_FALSE(family->handle(c, host));
 }
 

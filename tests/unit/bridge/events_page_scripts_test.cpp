@@ -55,6 +55,16 @@ window.CustomEvent = CustomEvent;
 // No bridge scheme here: calls take the message channel, as in a page whose policy blocks it.
 window.Headers = class Headers { constructor() {} set() {} };
 window.fetch = () => Promise.reject(new TypeError('blocked'));
+window.atob = (text) => {
+  const digits = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+  let out = '', bits = 0, value = 0;
+  for (const c of text.replace(/=+$/, '')) {
+    value = (value << 6) | digits.indexOf(c);
+    bits += 6;
+    if (bits >= 8) { bits -= 8; out += String.fromCharCode((value >> bits) & 255); }
+  }
+  return out;
+};
 window.crypto = { getRandomValues(a) {
   for (let i = 0; i < a.length; ++i) a[i] = Math.floor(Math.random() * 256);
   return a;
@@ -120,17 +130,16 @@ class Page : public WebviewPort {
   std::string run(std::string_view script) { return run_in(page_, script); }
   Json json(std::string_view expression) { return Json::parse(run(expression)); }
   const std::string& token() const { return token_; }
-  // The calls the bridge world posted (message texts), and clears them.
+  // The calls the bridge world posted (message texts) and not yet answered.
   std::vector<std::string> posted() {
-    const Json texts = Json::parse(run_in(bridge_, "posted.map((p) => p.text)"));
-    run_in(bridge_, "posted = [];");
-    return texts.get<std::vector<std::string>>();
+    return Json::parse(run_in(bridge_, "posted.map((p) => p.text)")).get<std::vector<std::string>>();
   }
 
   std::string label() const override { return "main"; }
   std::string window_label() const override { return "main"; }
   std::string url() const override { return "http://127.0.0.1:47801/"; }
   void run_in_bridge_world(const std::string& script) override { run_in(bridge_, script); }
+  std::string run_bridge(std::string_view script) { return run_in(bridge_, script); }
   std::shared_ptr<WindowPort> window() const override { return nullptr; }
 
  private:
@@ -278,6 +287,7 @@ void answer_fetches(Shown& shown) {
                                json_text(Json(message_reply(reply))) + ");";
     shown.page->run_in_bridge_world(settle);
   }
+  shown.page->run_in_bridge_world("posted = [];");
 }
 
 TEST(PageChannel, NativeMessagesArriveInIndexOrderWhenAFetchedOneComesLate) {

@@ -6,6 +6,7 @@ namespace lumex::bridge {
 namespace {
 
 constexpr std::string_view kKey = "K";
+constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
 
 Result<PageCall> call_from_scheme_request(std::string_view key, SchemeRequest r) {
   return bridge::call_from_scheme_request(std::move(r), key);
@@ -15,7 +16,9 @@ Result<PageCall> call_from_scheme_request(std::string_view key, SchemeRequest r)
 Result<PageCall> message(std::string_view call,
                          std::string_view document = "https://app.example/page",
                          std::string_view page = "https://app.example/page") {
-  return call_from_message("K" + std::string(document) + "\n" + std::string(call), page, kKey);
+  return call_from_message("K" + std::string(kToken) + std::string(document) + "\n" +
+                               std::string(call),
+                           page, kKey);
 }
 
 std::string header(const Headers& headers, std::string_view name) {
@@ -203,7 +206,8 @@ TEST(MessageTransport, KeyIsCheckedBeforeAnythingIsRead) {
     EXPECT_EQ(call->key, "");
   }
   auto large =
-      call_from_message("Khttps://a/\n" + std::string(kMaxCallBytes, ' '), "https://a/", kKey);
+      call_from_message("K" + std::string(kToken) + "https://a/\n" + std::string(kMaxCallBytes, ' '),
+                        "https://a/", kKey);
   ASSERT_FALSE(large.ok());
   EXPECT_EQ(large.error().message, kCallTooLarge);
   auto deep = message(R"({"cmd":"c","callback":1,"error":2,"payload":)" + std::string(300, '[') +
@@ -229,7 +233,21 @@ TEST(MessageTransport, MalformedMessagesFail) {
        }) {
     EXPECT_FALSE(message(text).ok()) << text;
   }
-  EXPECT_FALSE(call_from_message("Kno line feed", "u", kKey).ok());
+  EXPECT_FALSE(call_from_message("K" + std::string(kToken) + "no line feed", "u", kKey).ok());
+  EXPECT_FALSE(call_from_message("Kshort", "u", kKey).ok());  // no room for the token
+}
+
+TEST(MessageTransport, TheTokenFollowsTheKeyAndAnEmptyCallOnlyAnnouncesIt) {
+  auto call = message(R"({"cmd":"greet","callback":1,"error":2})");
+  ASSERT_TRUE(call.ok());
+  EXPECT_EQ(call->page_token, kToken);
+  EXPECT_FALSE(call->announce);
+  auto hello = call_from_message("K" + std::string(kToken) + "https://app.example/\n",
+                                 "https://app.example/", kKey);
+  ASSERT_TRUE(hello.ok());
+  EXPECT_TRUE(hello->announce);
+  EXPECT_EQ(hello->page_token, kToken);
+  EXPECT_EQ(hello->key, "");
 }
 
 // Strings go out unchanged between quotes when the writer would not change them: every other

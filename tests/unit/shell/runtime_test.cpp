@@ -211,16 +211,16 @@ TEST(Runtime, CloseIsLeftToThePageOnlyWhenItListensForThisWindow) {
     auto webview = std::make_shared<FakeWebview>();
     runtime->webview_created(webview, nullptr);
     const bridge::EventId id = bridge::EventHub::next_event_id();
-    if (c.listener) {
-      runtime->events().add_page_listener(webview, "native://close-requested", id, *c.listener, 7);
-    }
+    runtime->page_committed(webview);
+    auto page = runtime->page_of(webview, "0123456789abcdef0123456789abcdef");
+    ASSERT_NE(page, nullptr);
+    if (c.listener) page->add_listener("native://close-requested", {id, *c.listener, 7});
     EXPECT_EQ(runtime->close_requested("main"), c.closes);
     // The request is heard whether or not the page decides the close.
-    const std::string delivered = "}, [" + std::to_string(id) + "]";
+    const std::string delivered = "E" + std::to_string(id) + "\\nnative://close-requested";
     const bool heard = std::any_of(
         webview->scripts.begin(), webview->scripts.end(), [&](const std::string& script) {
-          return script.find("native://close-requested") != std::string::npos &&
-                 script.find(delivered) != std::string::npos;
+          return script.find(delivered) != std::string::npos;
         });
     EXPECT_EQ(heard, c.hears);
   }
@@ -304,7 +304,7 @@ TEST(Runtime, AMenuBarShowsTheDefaultMenuAgainWhenThePageThatSetItEnds) {
   runtime->page_committed(webview);  // the page that set the menus is replaced
   ASSERT_NE(window->menu(), nullptr);
   EXPECT_NE(window->menu(), own);
-  EXPECT_EQ(window->menu()->kind, bridge::MenuKind::Menu);  // a fresh default menu
+  EXPECT_EQ(window->menu()->kind, backend::MenuKind::Menu);  // a fresh default menu
   EXPECT_EQ(other->menu(), shown_elsewhere);
   EXPECT_EQ(own.use_count(), 1);  // held by nothing the page left behind
 }
