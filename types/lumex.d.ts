@@ -3,7 +3,7 @@
 //
 // Use: copy this file into the page's sources and let the compiler see it (list it in the
 // tsconfig's "files" or "include", or reference it with `/// <reference path="lumex.d.ts" />`);
-// every name below is then typed on `window`. It needs the "es2020" (or later) and "dom" libs.
+// every name below is then typed on `window`. It needs the "es2015" (or later) and "dom" libs.
 // The three globals are declared possibly undefined: the same page opens in ordinary browsers,
 // where they are absent. docs/page-authors.md describes what each function sends and answers.
 

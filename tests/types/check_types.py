@@ -112,6 +112,11 @@ def main():
         code, output = compile_page(tsc, "sample.ts")
         if code != 0:
             sys.exit(f"sample.ts does not compile:\n{output}")
+        # The oldest library the declarations say they need.
+        oldest = subprocess.run([tsc, "--noEmit", "--strict", "--lib", "es2015,dom",
+                                 str(ROOT / "types" / "lumex.d.ts")], capture_output=True, text=True)
+        if oldest.returncode != 0:
+            sys.exit(f"types/lumex.d.ts needs more than es2015 and dom:\n{oldest.stdout}")
         print("sample.ts compiles")
         return
     page = "wrong_calls.ts"
