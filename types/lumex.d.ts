@@ -1,20 +1,22 @@
 // Type declarations for pages shown in lumex: the bridge object `window.__LUMEX_INTERNALS__`,
 // the global API object `window.__LUMEX__` and the marker flag `window.isLumex`.
 //
-// Use: copy this file into the page's sources (or reference it with
-// `/// <reference path="lumex.d.ts" />`); every name below is then typed on `window`.
-// docs/page-authors.md describes what each function sends and answers.
+// Use: copy this file into the page's sources and let the compiler see it (list it in the
+// tsconfig's "files" or "include", or reference it with `/// <reference path="lumex.d.ts" />`);
+// every name below is then typed on `window`. It needs the "es2015" (or later) and "dom" libs.
+// The three globals are declared possibly undefined: the same page opens in ordinary browsers,
+// where they are absent. docs/page-authors.md describes what each function sends and answers.
 
 export {};
 
 declare global {
   interface Window {
-    /** True inside lumex. */
+    /** True inside lumex; absent in an ordinary browser. */
     readonly isLumex?: true;
-    /** The bridge object; its members are fixed. */
-    readonly __LUMEX_INTERNALS__: Lumex.Bridge;
-    /** The global API object. */
-    readonly __LUMEX__: Lumex.GlobalApi;
+    /** The bridge object, whose members are fixed; absent in an ordinary browser. */
+    readonly __LUMEX_INTERNALS__?: Lumex.Bridge;
+    /** The global API object; absent in an ordinary browser. */
+    readonly __LUMEX__?: Lumex.GlobalApi;
   }
 
   namespace Lumex {
@@ -25,7 +27,109 @@ declare global {
     interface InvokeOptions {
       headers?: Headers | Record<string, string> | Array<[string, string]>;
     }
+    /** What every listen, once and on... function resolves with: call it to stop listening. */
     type Unlisten = () => Promise<void>;
+
+    /** A pair in physical pixels, as commands answer it. */
+    interface PositionPair { x: number; y: number }
+    interface SizePair { width: number; height: number }
+    interface MonitorAnswer {
+      name: string | null;
+      scaleFactor: number;
+      position: PositionPair;
+      size: SizePair;
+      workArea: { position: PositionPair; size: SizePair };
+    }
+    /** A menu item as commands answer it: [rid, item id, kind]. */
+    type MenuItemAnswer = [rid: number, id: string, kind: MenuKind];
+
+    /**
+     * The answer of each command whose result has a fixed shape. `invoke` with one of these keys
+     * resolves with that type; any other key resolves with `unknown` (or the type you name).
+     */
+    interface CommandResults {
+      'greet': string;
+      'plugin:app|name': string;
+      'plugin:app|version': string;
+      'plugin:app|identifier': string;
+      'plugin:app|bundle_type': BundleTypeName;
+      'plugin:app|shell_version': string;
+      'plugin:event|listen': number;
+      'plugin:event|unlisten': null;
+      'plugin:event|emit': null;
+      'plugin:event|emit_to': null;
+      'plugin:image|new': number;
+      'plugin:image|rgba': ArrayBuffer;
+      'plugin:image|size': SizePair;
+      'plugin:menu|new': [rid: number, id: string];
+      'plugin:menu|create_default': [rid: number, id: string];
+      'plugin:menu|append': null;
+      'plugin:menu|prepend': null;
+      'plugin:menu|insert': null;
+      'plugin:menu|remove': null;
+      'plugin:menu|remove_at': MenuItemAnswer | null;
+      'plugin:menu|items': MenuItemAnswer[];
+      'plugin:menu|get': MenuItemAnswer | null;
+      'plugin:menu|popup': null;
+      'plugin:menu|set_as_app_menu': [rid: number, id: string] | null;
+      'plugin:menu|set_as_window_menu': [rid: number, id: string] | null;
+      'plugin:menu|set_as_windows_menu_for_nsapp': null;
+      'plugin:menu|set_as_help_menu_for_nsapp': null;
+      'plugin:menu|text': string;
+      'plugin:menu|set_text': null;
+      'plugin:menu|is_enabled': boolean;
+      'plugin:menu|set_enabled': null;
+      'plugin:menu|set_accelerator': null;
+      'plugin:menu|is_checked': boolean;
+      'plugin:menu|set_checked': null;
+      'plugin:menu|set_icon': null;
+      'plugin:opener|open_url': null;
+      'plugin:opener|reveal_item_in_dir': null;
+      'plugin:path|resolve_directory': string;
+      'plugin:path|resolve': string;
+      'plugin:path|join': string;
+      'plugin:path|normalize': string;
+      'plugin:path|dirname': string;
+      'plugin:path|extname': string;
+      'plugin:path|basename': string;
+      'plugin:path|is_absolute': boolean;
+      'plugin:resources|close': null;
+      'plugin:shell|open': null;
+      'plugin:webview|get_all_webviews': Array<{ windowLabel: string; label: string }>;
+      'plugin:webview|webview_position': PositionPair;
+      'plugin:webview|webview_size': SizePair;
+      'plugin:window|title': string;
+      'plugin:window|scale_factor': number;
+      'plugin:window|inner_position': PositionPair;
+      'plugin:window|outer_position': PositionPair;
+      'plugin:window|inner_size': SizePair;
+      'plugin:window|outer_size': SizePair;
+      'plugin:window|theme': Theme;
+      'plugin:window|is_fullscreen': boolean;
+      'plugin:window|is_minimized': boolean;
+      'plugin:window|is_maximized': boolean;
+      'plugin:window|is_focused': boolean;
+      'plugin:window|is_decorated': boolean;
+      'plugin:window|is_resizable': boolean;
+      'plugin:window|is_maximizable': boolean;
+      'plugin:window|is_minimizable': boolean;
+      'plugin:window|is_closable': boolean;
+      'plugin:window|is_visible': boolean;
+      'plugin:window|is_enabled': boolean;
+      'plugin:window|is_always_on_top': boolean;
+      'plugin:window|internal_toggle_maximize': null;
+      'plugin:window|get_all_windows': string[];
+      'plugin:window|available_monitors': MonitorAnswer[];
+      'plugin:window|current_monitor': MonitorAnswer | null;
+      'plugin:window|primary_monitor': MonitorAnswer | null;
+      'plugin:window|monitor_from_point': MonitorAnswer | null;
+      'plugin:window|cursor_position': PositionPair;
+    }
+    type CommandKey = keyof CommandResults;
+    interface Invoke {
+      <K extends CommandKey>(cmd: K, args?: InvokeArgs, options?: InvokeOptions): Promise<CommandResults[K]>;
+      <T = unknown>(cmd: string, args?: InvokeArgs, options?: InvokeOptions): Promise<T>;
+    }
 
     // ---- the bridge object ----
 
@@ -36,7 +140,7 @@ declare global {
         readonly currentWebview: { readonly label: string };
       };
       readonly __LUMEX_PATTERN__: { readonly pattern: 'brownfield' };
-      invoke<T = unknown>(cmd: string, args?: InvokeArgs, options?: InvokeOptions): Promise<T>;
+      invoke: Invoke;
       transformCallback<T = any>(callback?: (response: T) => void, once?: boolean): number;
       runCallback(id: number, data: unknown): void;
       unregisterCallback(id: number): void;
@@ -67,7 +171,7 @@ declare global {
       unregister(): Promise<void>;
     }
     interface CoreApi {
-      invoke<T = unknown>(cmd: string, args?: InvokeArgs, options?: InvokeOptions): Promise<T>;
+      invoke: Invoke;
       transformCallback<T = any>(callback?: (response: T) => void, once?: boolean): number;
       convertFileSrc(filePath: string, protocol?: string): string;
       isHosted(): boolean;
@@ -93,6 +197,25 @@ declare global {
       payload: T;
     }
     type EventCallback<T> = (event: Event<T>) => void;
+    /** The payload of each event this program sends, by event name. */
+    interface EventPayloads {
+      'heartbeat': 'ping';
+      'native://resize': SizePair;
+      'native://move': PositionPair;
+      'native://close-requested': null;
+      'native://destroyed': null;
+      'native://focus': null;
+      'native://blur': null;
+      'native://scale-change': { scaleFactor: number; size: SizePair };
+      'native://theme-changed': Theme;
+      'native://drag-enter': { paths: string[]; position: PositionPair };
+      'native://drag-over': { position: PositionPair };
+      'native://drag-drop': { paths: string[]; position: PositionPair };
+      'native://drag-leave': null;
+      'native://window-created': { label: string };
+      'native://webview-created': { label: string };
+    }
+    type EventName = keyof EventPayloads;
     interface ListenOptions {
       target?: string | EventTarget;
     }
@@ -113,8 +236,12 @@ declare global {
       readonly DRAG_LEAVE: 'native://drag-leave';
     }
     interface EventApi {
+      listen<K extends EventName>(event: K, handler: EventCallback<EventPayloads[K]>,
+        options?: ListenOptions): Promise<Unlisten>;
       listen<T = unknown>(event: string, handler: EventCallback<T>, options?: ListenOptions):
         Promise<Unlisten>;
+      once<K extends EventName>(event: K, handler: EventCallback<EventPayloads[K]>,
+        options?: ListenOptions): Promise<Unlisten>;
       once<T = unknown>(event: string, handler: EventCallback<T>, options?: ListenOptions):
         Promise<Unlisten>;
       emit(event: string, payload?: unknown): Promise<void>;
@@ -191,19 +318,21 @@ declare global {
 
     // ---- image ----
 
+    /** Bytes: any ArrayBuffer or view on one (a canvas's ImageData.data too), or numbers 0-255. */
+    type Bytes = ArrayBuffer | ArrayBufferView | number[];
     /** An image argument: an Image, a path, raw RGBA bytes or (where allowed) null. */
-    type ImageSource = Image | string | Uint8Array | ArrayBuffer | number[];
+    type ImageSource = Image | string | Bytes;
     class Image extends Resource {
       private constructor(rid: number);
-      static new(rgba: Uint8Array | ArrayBuffer | number[], width: number, height: number): Promise<Image>;
-      static fromBytes(bytes: Uint8Array | ArrayBuffer | number[]): Promise<Image>;
+      static new(rgba: Bytes, width: number, height: number): Promise<Image>;
+      static fromBytes(bytes: Bytes): Promise<Image>;
       static fromPath(path: string): Promise<Image>;
       rgba(): Promise<Uint8Array>;
       size(): Promise<{ width: number; height: number }>;
     }
     interface ImageApi {
       Image: typeof Image;
-      transformImage(image: ImageSource | null | undefined): number | string | Uint8Array | ArrayBuffer | number[] | null;
+      transformImage(image: ImageSource | null | undefined): number | string | Bytes | null;
     }
 
     // ---- menu ----
@@ -221,12 +350,24 @@ declare global {
       | 'StatusNone' | 'StatusPartiallyAvailable' | 'StatusUnavailable'
       | 'StopProgressFreestanding' | 'StopProgress' | 'TrashEmpty' | 'TrashFull' | 'User'
       | 'UserAccounts' | 'UserGroup' | 'UserGuest';
+    /** The items a predefined menu item can be; each does its standard action. */
+    type PredefinedItemName =
+      | 'Separator' | 'Copy' | 'Cut' | 'Paste' | 'SelectAll' | 'Undo' | 'Redo' | 'Minimize'
+      | 'Maximize' | 'Fullscreen' | 'Hide' | 'HideOthers' | 'ShowAll' | 'CloseWindow' | 'Quit'
+      | 'About' | 'Services' | 'BringAllToFront';
+    /** The object form of a predefined item: its name as the only member ({ About: {...} }). */
+    type PredefinedItemObject = {
+      [K in PredefinedItemName]: { [M in K]: Record<string, unknown> | null };
+    }[PredefinedItemName];
+    /** An item's label (`text`) is required; `item` and `items` would make it another kind. */
     interface MenuItemOptions {
       id?: string;
       text: string;
       enabled?: boolean;
       accelerator?: string;
       action?: (id: string) => void;
+      item?: never;
+      items?: never;
     }
     interface CheckMenuItemOptions extends MenuItemOptions {
       checked?: boolean;
@@ -237,7 +378,8 @@ declare global {
     }
     interface PredefinedMenuItemOptions {
       text?: string;
-      item: string | { About: Record<string, unknown> | null };
+      item: PredefinedItemName | PredefinedItemObject;
+      items?: never;
     }
     type MenuItemLike =
       | MenuItem | CheckMenuItem | IconMenuItem | PredefinedMenuItem | Submenu
@@ -246,6 +388,7 @@ declare global {
     interface SubmenuOptions {
       id?: string;
       text: string;
+      item?: never;
       enabled?: boolean;
       icon?: ImageSource | null;
       items?: MenuItemLike[];
@@ -466,9 +609,18 @@ declare global {
       | { type: 'leave' };
     /** Page-local events of a Window, Webview or WebviewWindow object. */
     type LocalEventName = 'native://created' | 'native://error';
+    /** Payloads of the page-local events: nothing on creation, the error text on failure. */
+    interface LocalEventPayloads {
+      'native://created': undefined;
+      'native://error': string;
+    }
     interface TargetedEvents {
-      listen<T = unknown>(event: string, handler: EventCallback<T>): Promise<() => unknown>;
-      once<T = unknown>(event: string, handler: EventCallback<T>): Promise<() => unknown>;
+      listen<K extends EventName>(event: K, handler: EventCallback<EventPayloads[K]>): Promise<Unlisten>;
+      listen<K extends LocalEventName>(event: K, handler: EventCallback<LocalEventPayloads[K]>): Promise<Unlisten>;
+      listen<T = unknown>(event: string, handler: EventCallback<T>): Promise<Unlisten>;
+      once<K extends EventName>(event: K, handler: EventCallback<EventPayloads[K]>): Promise<Unlisten>;
+      once<K extends LocalEventName>(event: K, handler: EventCallback<LocalEventPayloads[K]>): Promise<Unlisten>;
+      once<T = unknown>(event: string, handler: EventCallback<T>): Promise<Unlisten>;
       emit(event: string, payload?: unknown): Promise<void>;
       emitTo(target: string | EventTarget, event: string, payload?: unknown): Promise<void>;
       onDragDropEvent(handler: EventCallback<DragDropEvent>): Promise<Unlisten>;

@@ -83,6 +83,10 @@ inline constexpr std::string_view kMenuItemNotInMenu = "the item is not in this 
 inline constexpr std::string_view kMenuItemOptions =
     "a menu item is a [rid, kind] reference or an item options object";
 
+// Prefix of the page-side failure of a call whose payload cannot be serialised (a BigInt, a
+// cycle); the engine's own message follows.
+inline constexpr std::string_view kCallNotSent = "bridge call cannot be sent: ";
+
 // A handler released its call without answering; the call is rejected with this text so the page
 // never waits forever.
 inline constexpr std::string_view kForgottenAnswer =

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "bridge/errors.h"
 #include "bridge/transport.h"
 #include "platform/os.h"
 
@@ -83,7 +84,7 @@ std::vector<std::string> page_scripts(const PageScriptSettings& settings) {
   init += '\n';
   init += js::js_ipc;
   init += '\n';
-  init += js::js_core;
+  init += render(js::js_core, {{"__LUMEX_RENDER_CALL_NOT_SENT__", errors::kCallNotSent}});
   init += '\n';
   init += js::js_event_delivery;
   scripts.push_back(std::move(init));

@@ -78,6 +78,14 @@ class GlobalApi(unittest.TestCase):
             "onBackButtonPress": {"error": "Command register_listener not found"},
         })
 
+    def test_a_canvas_makes_an_image(self):
+        # ImageData.data is a Uint8ClampedArray: it travels as bytes, and the image holds them.
+        self.assertEqual(self.value("canvasImage"), {
+            "type": "Uint8ClampedArray",
+            "size": {"width": 3, "height": 2},
+            "rgba": [10, 20, 30, 255] * 5 + [200, 100, 50, 255],
+        })
+
     def test_image_and_menu_reach_their_families(self):
         # Every function gets to its family's command: none is refused or left without a
         # command. (What each command does is proven in test_menus.)

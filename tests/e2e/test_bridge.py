@@ -1,6 +1,7 @@
 """The page bridge in the real binary: greet, refusals and not-found texts, payload encoding,
 the bridge object's fixed members, forged keys, the content-policy fallback and foreign origins."""
 
+import re
 import unittest
 
 import harness
@@ -108,6 +109,23 @@ class Bridge(unittest.TestCase):
 
 
 class Origins(unittest.TestCase):
+    def test_the_recommended_policy_leaves_every_road_of_the_bridge_open(self):
+        guide = (harness.HERE.parents[1] / "docs" / "page-security.md").read_text()
+        policy = re.search(r"^Content-Security-Policy: (.+)$", guide, re.M).group(1)
+        self.assertNotIn("unsafe", policy)
+        results = session().run_page("csp_strict.html",
+                                     headers={"Content-Security-Policy": policy})
+        outcomes = {name: result.get("value", result.get("error"))
+                    for name, result in results.items()}
+        self.assertEqual(outcomes, {
+            "policy_applies": "EvalError",
+            "json": GREETING.format("csp"),
+            "bytes": BYTES,
+            "image": [1, 2, 3, 4],
+            "heartbeat": "ping",
+            "own_event": {"n": 1},
+        })
+
     def test_calls_work_under_a_content_policy(self):
         results = session().run_page(
             "bridge_csp.html",

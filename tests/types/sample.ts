@@ -3,13 +3,21 @@
 /// <reference path="../../types/lumex.d.ts" />
 
 async function everyNamespace(): Promise<void> {
+  // The globals are absent in an ordinary browser.
   const bridge = window.__LUMEX_INTERNALS__;
+  const lumex = window.__LUMEX__;
+  if (!bridge || !lumex || window.isLumex !== true) return;
   const label: string = bridge.metadata.currentWindow.label;
   const raw: string = await bridge.invoke<string>('greet', { name: 'World' });
+  // Keys with a fixed answer are typed without naming the type.
+  const [menuRid, menuId] = await bridge.invoke('plugin:menu|new', { kind: 'Menu' });
+  const entries: Lumex.MenuItemAnswer[] = await bridge.invoke('plugin:menu|items', { rid: menuRid, kind: 'Menu' });
+  const bytes: ArrayBuffer = await bridge.invoke('plugin:image|rgba', { rid: 1 });
+  const home: string = await lumex.core.invoke('plugin:path|resolve_directory', { directory: 21 });
 
   const { app, core, dpi, event, image, menu, mocks, path, tray, webview, webviewWindow, opener,
-    shell } = window.__LUMEX__;
-  const win = window.__LUMEX__.window;
+    shell } = lumex;
+  const win = lumex.window;
 
   const name: string = await app.getName();
   const bundle: Lumex.BundleTypeName = await app.getBundleType();
@@ -31,13 +39,17 @@ async function everyNamespace(): Promise<void> {
   const position = new dpi.Position(new dpi.PhysicalPosition({ x: 1, y: 2 }));
   const logical: Lumex.LogicalPosition = position.toLogical(2);
 
-  const stop = await event.listen<string>('heartbeat', (e) => e.payload.toUpperCase());
+  const stop: Lumex.Unlisten = await event.listen('heartbeat', (e) => e.payload.toUpperCase());
   await stop();
-  await event.once('native://resize', () => {}, { target: 'main' });
+  await event.listen<{ n: number }>('my-event', (e) => e.payload.n.toFixed());
+  await event.once('native://resize', (e) => e.payload.width * e.payload.height, { target: 'main' });
+  await event.listen('native://drag-drop', (e) => e.payload.paths.concat(String(e.payload.position.x)));
   await event.emit('my-event', { any: 'json' });
   await event.emitTo({ kind: 'Window', label: 'main' }, event.NativeEvent.WINDOW_MOVED, null);
 
   const picture = await image.Image.new(new Uint8Array(4), 1, 1);
+  const canvas = document.createElement('canvas').getContext('2d');
+  if (canvas) await image.Image.new(canvas.getImageData(0, 0, 1, 1).data, 1, 1);
   const pixels: Uint8Array = await picture.rgba();
   const { width } = await picture.size();
   await picture.close();
@@ -47,6 +59,7 @@ async function everyNamespace(): Promise<void> {
   const submenu = await menu.Submenu.new({ text: 'File', items: [item, { text: 'Inline' }] });
   const bar = await menu.Menu.new({ items: [submenu, check] });
   await bar.append(await menu.PredefinedMenuItem.new({ item: 'Separator' }));
+  await bar.append([{ item: 'Copy' }, { item: { About: null } }, { text: 'Sub', items: [{ item: 'Quit' }] }]);
   await bar.popup(new dpi.LogicalPosition(10, 10), win.getCurrentWindow());
   const items: Lumex.AnyMenuItem[] = await bar.items();
   await (await menu.IconMenuItem.new({ text: 'Icon', nativeIcon: menu.NativeIcon.Folder })).setIcon(picture);
@@ -68,7 +81,9 @@ async function everyNamespace(): Promise<void> {
   await current.onDragDropEvent((e) => (e.payload.type === 'drop' ? e.payload.paths : []));
   await current.onFocusChanged(({ payload: focused }) => !focused);
   const other = new win.Window('other', { title: 'Other' });
-  await other.once('native://error', (e) => e.payload);
+  const stopError: Lumex.Unlisten = await other.once('native://error', (e) => e.payload.length);
+  await stopError();
+  await current.listen('native://move', (e) => e.payload.x + e.payload.y);
   const monitor = await win.currentMonitor();
   if (monitor) monitor.workArea.size.toLogical(monitor.scaleFactor);
   await current.requestUserAttention(win.UserAttentionType.Critical);
@@ -99,7 +114,7 @@ async function everyNamespace(): Promise<void> {
   const emitter = new shell.EventEmitter<{ ping: (n: number) => void }>();
   const heard: boolean = emitter.prependOnceListener('ping', (n) => n).emit('ping', 1);
 
-  console.log(label, raw, greeting, id, hosted, url, key, size, logical, pixels, width, items,
+  console.log(label, raw, menuId, entries, bytes, home, greeting, id, hosted, url, key, size, logical, pixels, width, items,
     separator, absolute, inner, where, views, output, heard);
 }
 

@@ -44,11 +44,21 @@
     }
   }
 
+  // A call whose payload cannot travel (a BigInt, a cycle, a conversion method that throws)
+  // fails with a text, as every other failure does.
+  const notSent = __LUMEX_RENDER_CALL_NOT_SENT__;
+  function reason(error) {
+    try {
+      return error instanceof Error ? String(error.message) : String(error);
+    } catch {
+      return typeof error;
+    }
+  }
   function send(message) {
     try {
       internals.ipc(message);
     } catch (error) {
-      runCallback(message.error, error);
+      runCallback(message.error, notSent + reason(error));
     }
   }
 

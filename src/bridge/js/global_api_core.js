@@ -613,7 +613,9 @@
       if (at !== -1) list.splice(at, 1);
     };
     list.push(entry);
-    return remove;
+    // Resolves like the unlisten of a native event, so every listen gives the same kind of
+    // function.
+    return async () => remove();
   }
 
   function emitLocal(owner, event, payload) {

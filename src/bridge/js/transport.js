@@ -58,10 +58,11 @@
     return bytes;
   }
 
+  // Every ArrayBuffer and view on one (any typed array, a DataView) goes as the list of its bytes,
+  // so a canvas's Uint8ClampedArray or an Int16Array of samples arrives as bytes.
   function replacer(key, value) {
     if (value instanceof Map) return Object.fromEntries(value);
-    if (value instanceof Uint8Array) return Array.from(value);
-    if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
+    if (value instanceof ArrayBuffer || ArrayBuffer.isView(value)) return Array.from(byteView(value));
     if (value !== null && typeof value === 'object' && typeof value[toIpcKey] === 'function') {
       return value[toIpcKey]();
     }

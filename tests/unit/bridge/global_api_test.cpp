@@ -370,6 +370,14 @@ TEST(GlobalApi, WindowObjectsListenWithTheirOwnTargetAndKeepLocalEvents) {
       "v.once('native://created', (e) => made.push(e.event));");
   page.run("v.emit('native://created');");
   EXPECT_EQ(page.json("made"), Json::parse(R"(["native://created"])"));
+  // Stopping a page-local listener is the same kind of function as any unlisten: it resolves.
+  page.run(
+      "var count = 0; var stop; v.listen('native://created', () => count++).then((s) => stop = "
+      "s);");
+  page.run(
+      "v.emit('native://created'); var stopped = stop(); stopped.then(() => "
+      "v.emit('native://created'));");
+  EXPECT_EQ(page.json("[count, stopped instanceof Promise]"), Json::parse("[1, true]"));
 }
 
 TEST(GlobalApi, CloseRequestDestroysUnlessPrevented) {
