@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/gtk/accessibility.h"
 #include "backend/gtk/bridge_transport.h"
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/menu_bar.h"
@@ -565,6 +566,7 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
   gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(self->notice))),
                     self->notice_text);
   gtk_info_bar_set_show_close_button(GTK_INFO_BAR(self->notice), TRUE);
+  name_icon_buttons(self->notice);  // the close button shows only an icon
   gtk_widget_set_no_show_all(self->notice, TRUE);
   gtk_widget_show(self->notice_text);
   g_signal_connect(self->notice, "response", G_CALLBACK(on_notice_response), nullptr);
