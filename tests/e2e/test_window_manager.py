@@ -115,6 +115,7 @@ class WithWindowManager(unittest.TestCase):
             app.click(400, 300, repeat=2)
             maximized, seen = wait_state(s, lambda r: r["maximized"], seen)
             self.assertGreater(maximized["width"], first["width"])
+            time.sleep(1)  # past the double-click time: a new double click, not clicks 3 and 4
             app.click(400, 300, repeat=2)
             restored, _ = wait_state(s, lambda r: not r["maximized"], seen)
             self.assertEqual((restored["width"], restored["height"]),
@@ -136,37 +137,39 @@ class WithWindowManager(unittest.TestCase):
             time.sleep(1.5)
             self.assertTrue(app.running())
 
-            # The declined close stays declined: neither the page closing itself nor a reload
-            # that the user lets happen ends the application.
-            app.key("c")
-            posted(s, "closed_itself")
+            # The declined close stays declined: neither a reload nor the page's own
+            # window.close(), each let through with Leave, ends the application.
             app.key("F5")
-            answer_dialog(app, "Return")  # Leave: the reload goes ahead
+            answer_dialog(app, "Return")
             posted(s, "ready", 2)
+            app.click(300, 300)
+            posted(s, "clicked", 2)
+            app.key("c")
+            posted(s, "closing_itself")
+            answer_dialog(app, "Return")
             time.sleep(1.5)
             self.assertTrue(app.running())
             self.assertEqual(len(app.window_ids()), 1)
-
-            # Leaving on the close button ends the application.
-            app.click(300, 300)
-            posted(s, "clicked", 2)
-            app.key("alt+F4")
-            answer_dialog(app, "Return")
-            self.assertEqual(app.wait_exit(), 0)
         finally:
             app.kill()
 
-    def test_close_button_without_a_guard_ends_with_status_0(self):
+    def test_close_button_ends_with_status_0_after_leave_or_with_no_guard(self):
         s = session()
-        app = s.launch("blank.html")
-        try:
-            app.wait_window()
-            s.results.wait_request("/", 30)
-            app.key("alt+F4")
-            self.assertEqual(app.wait_exit(), 0)
-        finally:
-            app.kill()
-
+        for page in ("close_guard.html", "blank.html"):
+            app = s.launch(page)
+            try:
+                app.wait_window()
+                s.results.wait_request("/", 30)
+                if page == "close_guard.html":
+                    posted(s, "ready")
+                    app.click(300, 300)
+                    posted(s, "clicked")
+                app.key("alt+F4")
+                if page == "close_guard.html":
+                    answer_dialog(app, "Return")  # Leave
+                self.assertEqual(app.wait_exit(), 0, page)
+            finally:
+                app.kill()
 
 if __name__ == "__main__":
     harness.main()
