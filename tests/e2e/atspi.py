@@ -51,6 +51,7 @@ class AccessibilityBus:
             except ProcessLookupError:
                 pass
         self._daemon.wait(10)
+        self._daemon.stdout.close()
         shutil.rmtree(self._dir, ignore_errors=True)
 
     # -- reading --------------------------------------------------------------------------
