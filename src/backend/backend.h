@@ -215,6 +215,10 @@ class Host {
 class Backend {
  public:
   virtual ~Backend() = default;
+  // Tells the system the application's name, as its desktop entry shows it; called before
+  // init(). The system then reports it (application_name()) to menus, the window manager and
+  // assistive technologies.
+  virtual void set_application_name(std::string_view /*name*/) {}
   // The native application: display connection, custom schemes. Fails with no display.
   virtual Result<void> init(Host& host) = 0;
   virtual void run() = 0;                            // the event loop, until quit()

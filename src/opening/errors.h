@@ -54,4 +54,10 @@ inline std::string unknown_program(std::string_view name) {
   return "unknown program " + std::string(name);
 }
 
+// A known application (program table name) none of whose programs is installed on this system.
+inline std::string not_installed(std::string_view application) {
+  std::string text(application);
+  return text.append(" is not installed");
+}
+
 }  // namespace lumex::opening

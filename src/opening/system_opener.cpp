@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "config/build_settings.h"
+#include "opening/errors.h"
 #include "platform/launch.h"
 
 namespace lumex::opening {
@@ -16,9 +17,9 @@ class PlatformOpener final : public SystemOpener {
 
   Result<void> open(std::string_view target, std::optional<std::string_view> application) override {
     std::vector<std::string> argv = platform::open_command(opener_program_, target, application);
-    // No program for the named application: like an application that is not installed, which
-    // the opener would fail on after being started.
-    if (argv.empty()) return {};
+    // A named application that has no program here fails like any program that cannot be
+    // started, rather than answering success while opening nothing.
+    if (argv.empty()) return Error{not_installed(application.value_or(""))};
     return spawn_detached(argv);
   }
 

@@ -16,7 +16,8 @@ class SystemOpener {
  public:
   virtual ~SystemOpener() = default;
   // Starts the opener for `target`, detached; nobody waits for it. Fails only when it cannot be
-  // started, with the operating system's error text.
+  // started: with the operating system's error text, or, for a named application with no
+  // program installed here, the not-installed text.
   virtual Result<void> open(std::string_view target,
                             std::optional<std::string_view> application) = 0;
   // Asks the file manager to show these files (file:// URIs) selected. The outcome is not checked.

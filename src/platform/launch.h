@@ -10,11 +10,16 @@
 
 namespace lumex::platform {
 
+// Whether `program` (a name looked up in PATH, or a path) is an executable file here.
+bool program_installed(std::string_view program);
+
 // The command line that opens `target`: the opener program with the target, or, with an
-// application named, that application's own program with the target. Nothing (an empty list)
-// when the application has no program on this system: such an application does not exist here.
+// application named, the first of that application's programs that `installed` finds, with the
+// target (the names of other systems' default handler, "open" and "start", are the opener program
+// here). Nothing (an empty list) when the application has no program installed on this system.
 std::vector<std::string> open_command(std::string_view opener_program, std::string_view target,
-                                      std::optional<std::string_view> application);
+                                      std::optional<std::string_view> application,
+                                      bool (*installed)(std::string_view) = program_installed);
 
 // Starts argv[0] (looked up in PATH when it has no "/") with the other arguments, in a session
 // of its own, with standard input and output on /dev/null. Returns once it has been started.

@@ -29,6 +29,8 @@ Builder& Builder::invoke_handler(bridge::AppCommandHandler handler) {
 
 Result<void> Builder::run(AppContext&& context) && {
   std::unique_ptr<backend::Backend> backend = backend::make_backend();
+  // The name people know the application by, which its desktop entry shows as well.
+  backend->set_application_name(context.package.name);
   auto runtime =
       Runtime::create(std::move(context), ShellParts{setup_, std::move(plugins_), invoke_handler_},
                       backend->application_name());

@@ -136,6 +136,8 @@ class Opening(unittest.TestCase):
             "shell_upper": REGEX_REFUSAL,
             "shell_firefox": ok,
             "shell_opera": "invalid args `with` for command `open`: unknown program Opera",
+            # A known program that has nothing installed here fails; it never opens nothing.
+            "shell_safari": "Scoped shell IO error: Safari is not installed",
             "reveal_missing": NOT_FOUND,
             "reveal_string": "invalid args `paths` for command `reveal_item_in_dir`: invalid "
                              "type: string \"/tmp\", expected a sequence",

@@ -117,6 +117,8 @@ class Package(unittest.TestCase):
         try:
             self.assertEqual(results["bundle_type"]["value"], "deb")
             self.assertEqual(results["identifier"]["value"], ID)
+            # The desktop entry shows the name the application gives itself (menus, About).
+            self.assertEqual(desktop_entry(DESKTOP)["Name"], results["name"]["value"])
             # The window's class names the desktop entry that docks group it under.
             wm_class = re.findall(r'"([^"]*)"', xprop(app.window, "WM_CLASS"))
             self.assertEqual(wm_class, [desktop_entry(DESKTOP)["StartupWMClass"]] * 2)

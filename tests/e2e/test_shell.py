@@ -1,9 +1,11 @@
 """The window shell around the page: media without a gesture, the editing actions of the menu,
-the About panel and the Close Window item."""
+the About panel and the Close Window item, and what a screen reader hears of the application."""
 
+import os
 import time
 import unittest
 
+import atspi
 import harness
 from harness import session
 
@@ -63,6 +65,41 @@ class Shell(unittest.TestCase):
         app = self.app
         menu_keys(app, "F10", "Right", "Down", "Return")  # File > Close Window
         self.assertEqual(app.wait_exit(), 0)
+
+
+class Accessibility(unittest.TestCase):
+    def test_screen_readers_hear_pavin_and_a_name_for_every_button(self):
+        if not atspi.available():
+            self.skipTest("at-spi2-core, dbus-daemon or gdbus is not installed")
+        s = session()
+        saved = dict(s.env)
+        bus = atspi.AccessibilityBus(saved)
+        s.env.clear()
+        s.env.update(bus.env())
+        app = None
+        try:
+            app = s.launch("blank.html")
+            app.wait_window()
+            s.results.wait_request("/", 30)
+            apps = {bus.name(root): root for root in bus.applications()}
+            # Announced by the name its desktop entry shows, never by its identifier.
+            self.assertIn("PAVIN", apps)
+            self.assertNotIn("app.lumex", apps)
+            tree = bus.walk(apps["PAVIN"])
+            items = [name for role, name, parent in tree
+                     if role == "menu item" and parent == "PAVIN"]
+            self.assertEqual(items, ["About PAVIN", "Hide PAVIN", "Quit PAVIN"])
+            buttons = [name for role, name, _ in tree if role == "push button"]
+            # The download notice bar's close button (hidden until a notice comes) among them.
+            self.assertIn("Close", buttons)
+            self.assertNotIn("", buttons, tree)
+        finally:
+            if app is not None:
+                app.kill()
+            s.env.clear()
+            s.env.update(saved)
+            bus.close()
+        self.assertFalse(os.path.exists("/.flatpak-info"))
 
 
 if __name__ == "__main__":

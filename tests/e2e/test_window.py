@@ -1,5 +1,5 @@
-"""The window as the user sees it: title, content size, page load, closing and quitting, and the
-fatal stop of a build whose application address does not parse."""
+"""The window as the user sees it: title, content size, theme, page load, closing and quitting, and
+the fatal stop of a build whose application address does not parse."""
 
 import time
 import unittest
@@ -34,6 +34,20 @@ class Window(unittest.TestCase):
             self.assertTrue(app.screenshot("window").stat().st_size > 0)
         finally:
             app.kill()
+
+    def test_theme_answers_what_the_page_is_drawn_with(self):
+        s = session()
+        for forced, theme in ((None, "light"), ("Adwaita:dark", "dark")):
+            saved = dict(s.env)
+            s.env.pop("GTK_THEME", None)
+            if forced:
+                s.env["GTK_THEME"] = forced
+            try:
+                results = s.run_page("theme.html")
+            finally:
+                s.env.clear()
+                s.env.update(saved)
+            self.assertEqual(results["theme"]["value"], {"window": theme, "page": theme}, forced)
 
     def test_ctrl_w_closes_the_window_and_ends_with_status_0(self):
         app = session().launch("blank.html")

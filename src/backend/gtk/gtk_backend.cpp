@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "backend/backend.h"
+#include "backend/gtk/accessibility.h"
 #include "backend/gtk/bridge_transport.h"
 #include "backend/gtk/web_window.h"
 
@@ -31,10 +32,10 @@ class GtkBackend final : public Backend {
   Result<void> init(Host& host) override {
     // Windows carry the identifier as their class and instance (X11) and app id (Wayland): it
     // names the installed desktop entry, so docks group the windows under it. The application
-    // name that the menu shows stays the program's own.
-    g_set_application_name(application_name().c_str());
+    // name (set_application_name()) is what people read: the accessibility tree says it too.
     const std::string identifier(host.identifier());
     g_set_prgname(identifier.c_str());
+    name_application_accessible();
     if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
     // After initialising, which sets a class of its own derived from the program name.
     gdk_set_program_class(identifier.c_str());
@@ -53,6 +54,10 @@ class GtkBackend final : public Backend {
   void post(std::function<void()> fn) override {
     g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_function,
                                new std::function<void()>(std::move(fn)), delete_function);
+  }
+
+  void set_application_name(std::string_view name) override {
+    g_set_application_name(std::string(name).c_str());
   }
 
   std::string application_name() const override {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backend/backend.h"
+#include "backend/theme.h"
 
 namespace lumex::backend::gtk {
 
@@ -97,9 +98,13 @@ std::string GtkWindowPort::theme() const {
   gchar* theme_name = nullptr;
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark,
                "gtk-theme-name", &theme_name, nullptr);
-  const bool dark = prefer_dark || (theme_name != nullptr && g_str_has_suffix(theme_name, "-dark"));
+  // GTK_THEME forces a theme on the toolkit, as "Name" or "Name:variant".
+  const char* forced = g_getenv("GTK_THEME");
+  const std::string theme(
+      theme_of({forced != nullptr ? std::optional<std::string_view>(forced) : std::nullopt,
+                theme_name != nullptr ? theme_name : "", prefer_dark != FALSE}));
   g_free(theme_name);
-  return dark ? "dark" : "light";
+  return theme;
 }
 
 bool GtkWindowPort::is_fullscreen() const { return (state() & GDK_WINDOW_STATE_FULLSCREEN) != 0; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/gtk/accessibility.h"
 #include "backend/gtk/bridge_transport.h"
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/menu_bar.h"
@@ -34,7 +35,8 @@ struct WebWindow {
   GtkWidget* notice_text = nullptr;
   std::shared_ptr<GtkWindowPort> window_port;
   std::shared_ptr<GtkWebviewPort> webview_port;
-  std::string mark_uri;  // the window icon as a data: URI, for the load failure page
+  std::string mark_uri;       // the window icon as a data: URI, for the load failure page
+  bool close_agreed = false;  // the page agreed to close: the next delete-event closes
 
   // A failed load: the failure page is on screen, retries follow on a backoff schedule and when
   // the network comes back.
@@ -117,8 +119,16 @@ void show_popup(WebWindow* self, const std::shared_ptr<MenuNode>& tree,
   }
 }
 
+// The window manager's close button, Ctrl+W and Close Window take one path: the page's
+// beforeunload may ask first (try_close()), and once the page agreed the window closes here
+// unless a close-requested listener keeps it.
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
+  if (!self->close_agreed) {
+    self->webview_port->try_close();
+    return TRUE;
+  }
+  self->close_agreed = false;
   return self->host->close_requested(self->label) ? FALSE : TRUE;
 }
 
@@ -127,6 +137,7 @@ void on_view_close(WebKitWebView* view, gpointer data) {
   // Only a close this window asked for: a page's own window.close() does not end the application.
   if (g_object_get_data(G_OBJECT(view), kCloseAskedKey) == nullptr) return;
   g_object_set_data(G_OBJECT(view), kCloseAskedKey, nullptr);
+  self->close_agreed = true;
   gtk_window_close(self->window);
 }
 
@@ -380,6 +391,7 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
 
 struct DialogState {
   WebKitScriptDialog* dialog;
+  WebKitWebView* view;
   GtkWidget* entry = nullptr;
 };
 
@@ -390,6 +402,8 @@ void on_dialog_response(GtkDialog* box, int response, gpointer data) {
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
       webkit_script_dialog_confirm_set_confirmed(state->dialog, confirmed);
+      // Staying ends a close request that asked: a later close of the page does not revive it.
+      if (!confirmed) g_object_set_data(G_OBJECT(state->view), kCloseAskedKey, nullptr);
       break;
     case WEBKIT_SCRIPT_DIALOG_PROMPT:
       if (confirmed) {
@@ -411,7 +425,7 @@ void on_dialog_destroyed(GtkWidget*, gpointer data) {
 }
 
 // The page's alert, confirm, prompt and leave-page dialogs, titled with the window's title.
-gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   const auto type = webkit_script_dialog_get_dialog_type(dialog);
   const bool leaving = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
@@ -422,7 +436,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
       self->window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", message != nullptr ? message : "");
   gtk_window_set_title(GTK_WINDOW(box), gtk_window_get_title(self->window));
-  auto* state = new DialogState{webkit_script_dialog_ref(dialog)};
+  auto* state = new DialogState{webkit_script_dialog_ref(dialog), view};
   if (type != WEBKIT_SCRIPT_DIALOG_ALERT) {
     gtk_dialog_add_button(GTK_DIALOG(box), leaving ? "Stay" : "Cancel", GTK_RESPONSE_CANCEL);
   }
@@ -569,6 +583,7 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
   gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(self->notice))),
                     self->notice_text);
   gtk_info_bar_set_show_close_button(GTK_INFO_BAR(self->notice), TRUE);
+  name_icon_buttons(self->notice);  // the close button shows only an icon
   gtk_widget_set_no_show_all(self->notice, TRUE);
   gtk_widget_show(self->notice_text);
   g_signal_connect(self->notice, "response", G_CALLBACK(on_notice_response), nullptr);

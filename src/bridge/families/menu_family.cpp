@@ -8,6 +8,7 @@
 #include "bridge/args.h"
 #include "bridge/errors.h"
 #include "bridge/events/channel.h"
+#include "bridge/families/window_family.h"
 #include "bridge/host.h"
 #include "bridge/menu/menu_tree.h"
 #include "bridge/page_load.h"
@@ -492,7 +493,7 @@ class MenuFamily final : public CommandFamily {
     if (!x) return x.error();
     auto y = to_f64((*point)["y"]);
     if (!y) return y.error();
-    return PhysicalPosition{static_cast<int>(*x * factor), static_cast<int>(*y * factor)};
+    return PhysicalPosition{to_pixel(*x * factor), to_pixel(*y * factor)};
   }
 
   // A changed tree is shown anew in every window whose menu bar holds it.

@@ -28,19 +28,30 @@ class WebviewFamily final : public CommandFamily {
     const bool position = command == "webview_position";
     if (!position && command != "webview_size") return false;
 
-    auto label = Args(call).string("label");
-    if (!label) {
-      std::move(call.answer).reject(label.error().message);
+    auto webview = named_or_calling_webview(call, host);
+    if (!webview) {
+      std::move(call.answer).reject(webview.error().message);
       return true;
+    }
+    std::move(call.answer)
+        .resolve(position ? to_json((*webview)->position()) : to_json((*webview)->size()));
+    return true;
+  }
+
+ private:
+  // The web view named by `label`, or, when the page names none, the calling one.
+  static Result<std::shared_ptr<WebviewPort>> named_or_calling_webview(const CommandCall& call,
+                                                                       Host& host) {
+    auto label = Args(call).optional_string("label");
+    if (!label) return label.error();
+    if (!*label) {
+      if (!call.webview) return Error{errors::webview_not_found("")};
+      return call.webview;
     }
     for (const auto& webview : host.webviews()) {
-      if (webview->label() != *label) continue;
-      std::move(call.answer)
-          .resolve(position ? to_json(webview->position()) : to_json(webview->size()));
-      return true;
+      if (webview->label() == **label) return webview;
     }
-    std::move(call.answer).reject(errors::webview_not_found(*label));
-    return true;
+    return Error{errors::webview_not_found(**label)};
   }
 };
 

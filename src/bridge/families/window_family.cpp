@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "bridge/args.h"
@@ -22,14 +23,19 @@ Json to_json(const Monitor& monitor) {
            {{"position", to_json(monitor.work_position)}, {"size", to_json(monitor.work_size)}}}};
 }
 
+int to_pixel(double coordinate) {
+  if (std::isnan(coordinate)) return 0;
+  return static_cast<int>(std::clamp(coordinate, -double{kMaxPixel}, double{kMaxPixel}));
+}
+
 Json to_json(const std::optional<Monitor>& monitor) { return monitor ? to_json(*monitor) : Json(); }
 
 namespace {
 
 using Query = Json (*)(const WindowPort&);
 
-// Queries of the window named by the `label` argument.
-constexpr std::array<std::pair<std::string_view, Query>, 19> kLabelQueries = {{
+// Queries of a window: the one named by `label`, else the calling page's own.
+constexpr std::array<std::pair<std::string_view, Query>, 23> kQueries = {{
     {"title", [](const WindowPort& w) { return Json(w.title()); }},
     {"scale_factor", [](const WindowPort& w) { return Json(w.scale_factor()); }},
     {"inner_position", [](const WindowPort& w) { return to_json(w.inner_position()); }},
@@ -49,10 +55,6 @@ constexpr std::array<std::pair<std::string_view, Query>, 19> kLabelQueries = {{
     {"is_visible", [](const WindowPort& w) { return Json(w.is_visible()); }},
     {"is_enabled", [](const WindowPort& w) { return Json(w.is_enabled()); }},
     {"is_always_on_top", [](const WindowPort& w) { return Json(w.is_always_on_top()); }},
-}};
-
-// Queries that take no label: answered through the calling web view's window.
-constexpr std::array<std::pair<std::string_view, Query>, 4> kCallerQueries = {{
     {"available_monitors",
      [](const WindowPort& w) {
        Json list = Json::array();
@@ -64,10 +66,8 @@ constexpr std::array<std::pair<std::string_view, Query>, 4> kCallerQueries = {{
     {"cursor_position", [](const WindowPort& w) { return to_json(w.cursor_position()); }},
 }};
 
-template <std::size_t N>
-Query find(const std::array<std::pair<std::string_view, Query>, N>& table,
-           std::string_view command) {
-  for (const auto& [name, query] : table) {
+Query find(std::string_view command) {
+  for (const auto& [name, query] : kQueries) {
     if (name == command) return query;
   }
   return nullptr;
@@ -99,22 +99,10 @@ class WindowFamily final : public CommandFamily {
       std::move(call.answer).resolve(to_json((*window)->monitor_from_point(*x, *y)));
       return true;
     }
-    // The monitor queries answer for the calling window; when the page names a window (as the
-    // window objects do), that one is used.
-    if (Query query = find(kCallerQueries, command)) {
-      auto label = args.optional_string("label");
-      if (!label) return reject(call, label.error());
-      auto window = *label ? labelled_window(host, **label) : caller_window(call);
-      if (!window) return reject(call, window.error());
-      std::move(call.answer).resolve(query(**window));
-      return true;
-    }
-    Query query = find(kLabelQueries, command);
+    Query query = find(command);
     if (query == nullptr && command != "internal_toggle_maximize") return false;
 
-    auto label = args.string("label");
-    if (!label) return reject(call, label.error());
-    auto window = labelled_window(host, *label);
+    auto window = named_or_calling_window(call, host, args);
     if (!window) return reject(call, window.error());
     if (query != nullptr) {
       std::move(call.answer).resolve(query(**window));
@@ -129,6 +117,15 @@ class WindowFamily final : public CommandFamily {
   static bool reject(CommandCall& call, const Error& error) {
     std::move(call.answer).reject(error.message);
     return true;
+  }
+
+  // The window named by `label`, or, when the page names none (as the drag-region script does),
+  // the calling page's own window.
+  static Result<std::shared_ptr<WindowPort>> named_or_calling_window(const CommandCall& call,
+                                                                     Host& host, const Args& args) {
+    auto label = args.optional_string("label");
+    if (!label) return label.error();
+    return *label ? labelled_window(host, **label) : caller_window(call);
   }
 
   static Result<std::shared_ptr<WindowPort>> labelled_window(Host& host, const std::string& label) {

@@ -15,4 +15,11 @@ Json to_json(const PhysicalPosition& position);
 Json to_json(const PhysicalSize& size);
 Json to_json(const Monitor& monitor);
 
+// The farthest a pixel coordinate from a page may lie from the origin: beyond any screen, and far
+// enough inside the int range that a toolkit may still add offsets to it.
+inline constexpr int kMaxPixel = 1 << 24;
+// A coordinate the page sent, in whole pixels: truncated, and clamped to kMaxPixel either way
+// (NaN reads as 0), so that no value converts out of the int range.
+int to_pixel(double coordinate);
+
 }  // namespace lumex::bridge

@@ -37,24 +37,27 @@ struct GErrorFree {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
-// An application's program on this system. The opener program stands in for the names that
-// mean "the system's default handler" on other systems.
+// An application's programs on this system, in order of preference (the names its packages
+// install). The opener program stands in for the names that mean "the system's default handler"
+// on other systems. An application with no program here (Safari) has an empty list.
 struct AppProgram {
   std::string_view application;
-  std::string_view program;  // empty: the opener program
+  std::array<std::string_view, 2> programs;  // "" ends the list
   std::string_view subcommand;
+  bool opener = false;
 };
-constexpr std::array<AppProgram, 10> kAppPrograms{{
-    {"open", "", ""},
-    {"start", "", ""},
-    {"xdg-open", "xdg-open", ""},
-    {"gio", "gio", "open"},
-    {"gnome-open", "gnome-open", ""},
-    {"kde-open", "kde-open", ""},
-    {"wslview", "wslview", ""},
-    {"Firefox", "firefox", ""},
-    {"Google Chrome", "google-chrome", ""},
-    {"Chromium", "chromium", ""},
+constexpr std::array<AppProgram, 11> kAppPrograms{{
+    {"open", {}, "", true},
+    {"start", {}, "", true},
+    {"xdg-open", {"xdg-open"}, ""},
+    {"gio", {"gio"}, "open"},
+    {"gnome-open", {"gnome-open"}, ""},
+    {"kde-open", {"kde-open"}, ""},
+    {"wslview", {"wslview"}, ""},
+    {"Firefox", {"firefox", "firefox-esr"}, ""},
+    {"Google Chrome", {"google-chrome", "google-chrome-stable"}, ""},
+    {"Chromium", {"chromium", "chromium-browser"}, ""},
+    {"Safari", {}, ""},
 }};
 
 constexpr int kRevealTimeoutMs = 5000;
@@ -102,12 +105,27 @@ void close_quietly(int fd) {
 
 }  // namespace
 
+bool program_installed(std::string_view program) {
+  const std::string name(program);
+  gchar* path = g_find_program_in_path(name.c_str());
+  const bool found = path != nullptr;
+  g_free(path);
+  return found;
+}
+
 std::vector<std::string> open_command(std::string_view opener_program, std::string_view target,
-                                      std::optional<std::string_view> application) {
+                                      std::optional<std::string_view> application,
+                                      bool (*installed)(std::string_view)) {
   if (!application) return {std::string(opener_program), std::string(target)};
   for (const AppProgram& app : kAppPrograms) {
     if (app.application != *application) continue;
-    std::vector<std::string> argv{std::string(app.program.empty() ? opener_program : app.program)};
+    std::string_view program = app.opener ? opener_program : std::string_view();
+    for (std::string_view candidate : app.programs) {
+      if (!program.empty() || candidate.empty()) break;
+      if (installed(candidate)) program = candidate;
+    }
+    if (program.empty()) return {};
+    std::vector<std::string> argv{std::string(program)};
     if (!app.subcommand.empty()) argv.emplace_back(app.subcommand);
     argv.emplace_back(target);
     return argv;

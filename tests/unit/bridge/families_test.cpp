@@ -13,11 +13,13 @@ namespace {
 using testing::FakeHost;
 using testing::Replies;
 
-// Runs one command; "<declined>" when the family does not know it.
+// Runs one command (from the host's main web view unless `from` is given); "<declined>" when the
+// family does not know it.
 std::string run(CommandFamily& family, FakeHost& host, std::string command, Json payload,
-                Json* value = nullptr) {
+                Json* value = nullptr, std::shared_ptr<WebviewPort> from = nullptr) {
   Replies replies;
   CommandCall call = family_call(family, host, command, std::move(payload), replies);
+  if (from) call.webview = std::move(from);
   if (!family.handle(call, host)) {
     EXPECT_TRUE(call.answer.pending());
     std::move(call.answer).drop();
@@ -85,8 +87,6 @@ TEST(WindowFamily, BadLabelsAndArguments) {
   FakeHost host;
   auto window = make_window_family();
   EXPECT_EQ(run(*window, host, "title", {{"label", "other"}}), errors::window_not_found("other"));
-  EXPECT_EQ(run(*window, host, "title", Json::object()),
-            "invalid args `label` for command `title`: command title missing required key label");
   EXPECT_EQ(run(*window, host, "is_visible", {{"label", 1}}),
             "invalid args `label` for command `is_visible`: invalid type: integer `1`, expected a "
             "string");
@@ -95,6 +95,57 @@ TEST(WindowFamily, BadLabelsAndArguments) {
             "expected f64");
   EXPECT_EQ(run(*window, host, "set_title", {{"label", "main"}}), "<declined>");
   EXPECT_EQ(run(*window, host, "close", {{"label", "main"}}), "<declined>");
+}
+
+// A page that names no window or web view (the drag-region script calls
+// internal_toggle_maximize with no arguments) is answered for its own: the calling one, not
+// whichever is labelled "main".
+TEST(WindowAndWebviewFamilies, WithoutALabelTheCallerAnswers) {
+  FakeHost host;
+  auto window = make_window_family();
+  auto webview = make_webview_family();
+  const struct {
+    CommandFamily* family;
+    const char* command;
+  } commands[] = {
+      {window.get(), "title"},           {window.get(), "inner_size"},
+      {window.get(), "outer_position"},  {window.get(), "scale_factor"},
+      {window.get(), "theme"},           {window.get(), "is_maximized"},
+      {window.get(), "is_focused"},      {window.get(), "is_always_on_top"},
+      {window.get(), "current_monitor"}, {window.get(), "cursor_position"},
+      {webview.get(), "webview_size"},   {webview.get(), "webview_position"},
+  };
+  for (const auto& c : commands) {
+    Json named, absent, null;
+    EXPECT_EQ(run(*c.family, host, c.command, {{"label", "main"}}, &named), "<ok>") << c.command;
+    EXPECT_EQ(run(*c.family, host, c.command, Json::object(), &absent), "<ok>") << c.command;
+    EXPECT_EQ(run(*c.family, host, c.command, {{"label", nullptr}}, &null), "<ok>") << c.command;
+    EXPECT_EQ(absent, named) << c.command;
+    EXPECT_EQ(null, named) << c.command;
+  }
+
+  // A page in a second window toggles its own window, twice: maximised, then restored.
+  auto other_window = std::make_shared<testing::FakeWindow>("other");
+  auto other =
+      std::make_shared<testing::FakeWebview>("other", other_window, "https://app.example/");
+  EXPECT_EQ(run(*window, host, "internal_toggle_maximize", Json::object(), nullptr, other), "<ok>");
+  EXPECT_TRUE(other_window->maximized);
+  EXPECT_FALSE(host.main_window->maximized);
+  Json maximized;
+  EXPECT_EQ(run(*window, host, "is_maximized", Json(), &maximized, other), "<ok>");
+  EXPECT_EQ(maximized, true);
+  EXPECT_EQ(run(*window, host, "internal_toggle_maximize", Json(), nullptr, other), "<ok>");
+  EXPECT_FALSE(other_window->maximized);
+
+  // A label that is given is still read, and must name a window.
+  EXPECT_EQ(run(*window, host, "internal_toggle_maximize", {{"label", "nowhere"}}, nullptr, other),
+            errors::window_not_found("nowhere"));
+  EXPECT_EQ(run(*window, host, "internal_toggle_maximize", {{"label", 7}}),
+            "invalid args `label` for command `internal_toggle_maximize`: invalid type: integer "
+            "`7`, expected a string");
+  EXPECT_EQ(run(*webview, host, "webview_size", {{"label", false}}),
+            "invalid args `label` for command `webview_size`: invalid type: boolean `false`, "
+            "expected a string");
 }
 
 TEST(WebviewFamily, ListPositionSizeAndNoDevtools) {

@@ -1,10 +1,13 @@
 // The image, resources and menu families as the page drives them, against the fake host.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "bridge/errors.h"
 #include "bridge/families/image_family.h"
 #include "bridge/families/menu_family.h"
 #include "bridge/families/resources_family.h"
+#include "bridge/families/window_family.h"
 #include "bridge/menu/menu_tree.h"
 #include "bridge/resources.h"
 #include "bridge_fakes.h"
@@ -346,6 +349,29 @@ TEST_F(MenuFamilyTest, PopupAtAPositionOrThePointer) {
   EXPECT_TRUE(call("popup", {{"rid", menu[0]}, {"kind", "Menu"}, {"at", "here"}})
                   .text.starts_with("invalid args `at`"));
   EXPECT_EQ(window.popups.size(), 3u);
+
+  // Coordinates no int holds are clamped before they are converted (a page can send 1e300; a
+  // logical one is multiplied by the scale first).
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    Json at;
+    int x, y;
+  } far[] = {
+      {{{"x", 1e300}, {"y", -1e300}}, kMaxPixel, -kMaxPixel},
+      {{{"x", inf}, {"y", -inf}}, kMaxPixel, -kMaxPixel},
+      {{{"x", nan}, {"y", 7.9}}, 0, 7},
+      {{{"Logical", {{"x", 1.5e9}, {"y", -2147483648.0}}}}, kMaxPixel, -kMaxPixel},
+      {{{"x", -16777217.5}, {"y", 16777215.5}}, -kMaxPixel, kMaxPixel - 1},
+  };
+  for (const auto& c : far) {
+    window.popups.clear();
+    ASSERT_EQ(call("popup", {{"rid", menu[0]}, {"kind", "Menu"}, {"at", c.at}}).text, "<ok>")
+        << c.at;
+    ASSERT_EQ(window.popups.size(), 1u);
+    EXPECT_EQ(window.popups[0].second->x, c.x) << c.at;
+    EXPECT_EQ(window.popups[0].second->y, c.y) << c.at;
+  }
 }
 
 TEST_F(MenuFamilyTest, ActivationsGoToTheHandlerInOrder) {

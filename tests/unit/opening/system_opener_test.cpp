@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,30 +19,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(OpenCommand, MapsApplicationsToTheirPrograms) {
+TEST(OpenCommand, MapsApplicationsToTheFirstOfTheirProgramsInstalled) {
+  // What this fake system has installed.
+  static std::vector<std::string_view> installed;
+  const auto is_installed = [](std::string_view program) {
+    return std::find(installed.begin(), installed.end(), program) != installed.end();
+  };
   const struct {
+    std::vector<std::string_view> installed;
     const char* app;  // nullptr: no application
     std::vector<std::string> argv;
   } cases[] = {
-      {nullptr, {"opener", "https://x"}},
-      {"open", {"opener", "https://x"}},
-      {"start", {"opener", "https://x"}},
-      {"xdg-open", {"xdg-open", "https://x"}},
-      {"gio", {"gio", "open", "https://x"}},
-      {"gnome-open", {"gnome-open", "https://x"}},
-      {"kde-open", {"kde-open", "https://x"}},
-      {"wslview", {"wslview", "https://x"}},
-      {"Firefox", {"firefox", "https://x"}},
-      {"Google Chrome", {"google-chrome", "https://x"}},
-      {"Chromium", {"chromium", "https://x"}},
-      {"Safari", {}},   // no program on this system
-      {"firefox", {}},  // application names are exact
-      {"/bin/sh", {}},  // never a program named by the caller
+      {{}, nullptr, {"opener", "https://x"}},
+      // Other systems' default handler is the opener program here, installed or not.
+      {{}, "open", {"opener", "https://x"}},
+      {{}, "start", {"opener", "https://x"}},
+      {{"xdg-open"}, "xdg-open", {"xdg-open", "https://x"}},
+      {{"gio"}, "gio", {"gio", "open", "https://x"}},
+      {{"gnome-open"}, "gnome-open", {"gnome-open", "https://x"}},
+      {{"kde-open"}, "kde-open", {"kde-open", "https://x"}},
+      {{"wslview"}, "wslview", {"wslview", "https://x"}},
+      {{"firefox", "firefox-esr"}, "Firefox", {"firefox", "https://x"}},
+      {{"firefox-esr"}, "Firefox", {"firefox-esr", "https://x"}},
+      {{"google-chrome-stable"}, "Google Chrome", {"google-chrome-stable", "https://x"}},
+      {{"chromium-browser"}, "Chromium", {"chromium-browser", "https://x"}},
+      // Not installed, or no program on this system at all: nothing to start.
+      {{}, "xdg-open", {}},
+      {{"chromium"}, "Firefox", {}},
+      {{"safari", "Safari"}, "Safari", {}},
+      {{"firefox"}, "firefox", {}},  // application names are exact
+      {{"/bin/sh"}, "/bin/sh", {}},  // never a program named by the caller
   };
   for (const auto& c : cases) {
+    installed = c.installed;
     const auto app = c.app ? std::optional<std::string_view>(c.app) : std::nullopt;
-    EXPECT_EQ(platform::open_command("opener", "https://x", app), c.argv)
-        << (c.app ? c.app : "none");
+    EXPECT_EQ(platform::open_command("opener", "https://x", app, is_installed), c.argv)
+        << (c.app ? c.app : "none") << " with " << c.installed.size() << " installed";
   }
 }
 
@@ -124,11 +137,26 @@ TEST_F(Spawn, ReportsOnlyAFailureToStart) {
   EXPECT_EQ(denied.error().message, "Permission denied");
 }
 
-TEST_F(Spawn, AnApplicationWithoutAProgramHereStartsNothing) {
+TEST_F(Spawn, AnApplicationWithoutAProgramInPathFailsAndStartsNothing) {
   auto opener = make_system_opener(recorder_.string());
-  EXPECT_TRUE(opener->open("https://x", "Safari").ok());
-  ASSERT_TRUE(opener->open("https://y", "open").ok());
-  EXPECT_EQ(recorded(), "[\"https://y\"]\n");
+  const char* saved = getenv("PATH");
+  const std::string path = saved != nullptr ? saved : "";
+  setenv("PATH", dir_.c_str(), 1);
+  auto safari = opener->open("https://a", "Safari");
+  auto firefox = opener->open("https://b", "Firefox");
+  // Installed under its second name (as Debian's Firefox ESR is), it is found.
+  std::ofstream(dir_ + "/firefox-esr") << "#!/bin/sh\nPATH='" << path << "' exec '"
+                                       << recorder_.string() << "' firefox-esr \"$@\"\n";
+  chmod((dir_ + "/firefox-esr").c_str(), 0755);
+  auto esr = opener->open("https://c", "Firefox");
+  setenv("PATH", path.c_str(), 1);
+
+  ASSERT_FALSE(safari.ok());
+  EXPECT_EQ(safari.error().message, "Safari is not installed");
+  ASSERT_FALSE(firefox.ok());
+  EXPECT_EQ(firefox.error().message, "Firefox is not installed");
+  ASSERT_TRUE(esr.ok()) << esr.error().message;
+  EXPECT_EQ(recorded(), "[\"firefox-esr\", \"https://c\"]\n");
 }
 
 }  // namespace
