@@ -19,6 +19,7 @@
 #include "backend/menu_model.h"
 #include "backend/menu_tree.h"
 #include "base/result.h"
+#include "base/url.h"
 #include "config/config_record.h"
 
 namespace lumex::backend {
@@ -182,6 +183,9 @@ class Host {
   // The application's identifier: names its desktop entry, icon and window class.
   virtual std::string_view identifier() const = 0;
   virtual WebsiteDataFolders website_data() const = 0;  // for the one web context
+  // The address the application's own pages lie under (the origin classification's base), when
+  // the configuration has one.
+  virtual std::optional<Url> application_location() const = 0;
   virtual const MenuModel& menu() const = 0;            // the default menu bar's model
   // A new tree of the default menu, with fresh item ids: a window's menu bar until the page
   // sets another.

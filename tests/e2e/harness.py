@@ -60,6 +60,14 @@ CONTENT_TYPES = {
 }
 
 
+class Slow:
+    """A route body that comes slowly: the answer starts after `wait` seconds, and the body
+    follows in `parts` pieces, `gap` seconds apart. Use it in Session.routes in place of bytes."""
+
+    def __init__(self, body, wait=0.0, parts=1, gap=0.0):
+        self.body, self.wait, self.parts, self.gap = body, wait, max(1, parts), gap
+
+
 class Results:
     """What pages posted to /result, in arrival order, and every request the servers saw."""
 
@@ -121,6 +129,10 @@ class _Handler(BaseHTTPRequestHandler):
         })
 
     def _send(self, status, body=b"", headers=None):
+        slow = body if isinstance(body, Slow) else None
+        if slow is not None:
+            body = slow.body
+            time.sleep(slow.wait)
         self.send_response(status)
         headers = dict(headers or {})
         headers.setdefault("Cache-Control", "no-store")
@@ -129,8 +141,20 @@ class _Handler(BaseHTTPRequestHandler):
         for name, value in headers.items():
             self.send_header(name, value)
         self.end_headers()
-        if self.command != "HEAD":
+        if self.command == "HEAD":
+            return
+        if slow is None:
             self.wfile.write(body)
+            return
+        size = -(-len(body) // slow.parts)
+        try:
+            for start in range(0, len(body), size):
+                if start:
+                    time.sleep(slow.gap)
+                self.wfile.write(body[start:start + size])
+                self.wfile.flush()
+        except OSError:  # the client went away (a cancelled download)
+            self.close_connection = True
 
     def do_OPTIONS(self):
         self._record()
