@@ -183,13 +183,13 @@ class Host {
   // The application's identifier: names its desktop entry, icon and window class.
   virtual std::string_view identifier() const = 0;
   virtual WebsiteDataFolders website_data() const = 0;  // for the one web context
-  // The address the application's own pages lie under (the origin classification's base), when
-  // the configuration has one.
-  virtual std::optional<Url> application_location() const = 0;
   virtual const MenuModel& menu() const = 0;            // the default menu bar's model
   // A new tree of the default menu, with fresh item ids: a window's menu bar until the page
   // sets another.
   virtual std::shared_ptr<MenuNode> default_menu() = 0;
+  // The address the application's own pages lie under (the origin classification's base), when
+  // the configuration has one.
+  virtual std::optional<Url> application_location() const = 0;
   virtual void menu_action(std::string_view window, StandardAction action) = 0;  // item chosen
   virtual std::optional<IconRaster> window_icon() const = 0;   // default icon of every window
   virtual bool close_requested(std::string_view window) = 0;   // true: close it now

@@ -19,6 +19,8 @@ Servers: http://127.0.0.1:47801/ is the application's own address in the suite's
 same files from tests/e2e/pages and share one result store. "/" serves the page the test chose.
 A page can leave text for a later page, across origins and navigations, by posting it to /stash;
 GET /stash answers with the text last posted since the application was launched.
+Session.routes maps a path to (status, headers, body); a body wrapped in Slow comes late and in
+pieces (slow loads and downloads).
 """
 
 import argparse

@@ -119,11 +119,81 @@ class DownloadProgress(unittest.TestCase):
         try:
             app.wait_window()
             wait_stderr(app, "Downloading \u201ccancelled.bin\u201d")
-            app.key("alt+c")  # the Cancel button's mnemonic
+            # Once the row is on screen (its progress bar shows), its Cancel button's mnemonic.
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                if accent_rows(app.screenshot("download-cancel-before")):
+                    break
+            app.key("alt+c")
             wait_stderr(app, "The download of \u201ccancelled.bin\u201d was cancelled")
             app.screenshot("download-cancelled")
             time.sleep(1)
             self.assertEqual([p.name for p in self.folder.iterdir() if "cancelled" in p.name], [])
+            self.assertTrue(app.running())
+        finally:
+            app.kill()
+
+
+class SaveAs(unittest.TestCase):
+    """"Save Image As" from the context menu asks where, in the file chooser."""
+
+    def setUp(self):
+        self.s = session()
+        self.folder = self.s.tmp / "Downloads"
+        self.saved_env = dict(self.s.env)
+        # The chooser keeps its own settings; without a desktop they stay in memory.
+        self.s.env["GSETTINGS_BACKEND"] = "memory"
+
+    def tearDown(self):
+        self.s.env.clear()
+        self.s.env.update(self.saved_env)
+
+    def open_chooser(self):
+        results, app = self.s.run_page("save_as.html", keep=True)
+        image = results["image"]["value"]
+        menu = app.geometry()[3] - image["inner"]
+        app.click(int(image["x"]), int(menu + image["y"]), button=3)
+        time.sleep(1)
+        # Open Image in New Window, Save Image As..., Copy Image, Copy Image Address.
+        self.s.xdotool("key", "Down", "Down", "Return")
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            found = self.s.xdotool("search", "--onlyvisible", "--name", "^Save Image As$",
+                                   check=False).split()
+            if found:
+                app.screenshot("save-as-chooser", whole_screen=True)
+                self.s.xdotool("windowfocus", "--sync", found[0], check=False)
+                return app
+            time.sleep(0.2)
+        app.screenshot("save-as-no-chooser", whole_screen=True)
+        app.kill()
+        self.fail("no file chooser titled \"Save Image As\"")
+
+    def saved(self):
+        return sorted(p.name for p in self.folder.iterdir()) if self.folder.exists() else []
+
+    def test_the_chosen_name_is_where_the_image_goes(self):
+        before = self.saved()
+        app = self.open_chooser()
+        try:
+            # The chooser starts in the download folder with the suggested name.
+            self.s.xdotool("key", "ctrl+a")
+            self.s.xdotool("type", "chosen.svg")
+            self.s.xdotool("key", "Return")
+            wait_stderr(app, f"Downloaded \u201cchosen.svg\u201d to {self.folder}")
+            self.assertEqual(sorted(set(self.saved()) - set(before)), ["chosen.svg"])
+            self.assertIn(b"<rect", (self.folder / "chosen.svg").read_bytes())
+        finally:
+            app.kill()
+
+    def test_cancel_saves_nothing(self):
+        before = self.saved()
+        app = self.open_chooser()
+        try:
+            self.s.xdotool("key", "Escape")
+            time.sleep(2)
+            self.assertEqual(self.saved(), before)
+            self.assertNotIn("download", app.stderr().lower())
             self.assertTrue(app.running())
         finally:
             app.kill()
@@ -145,25 +215,32 @@ class Notifications(unittest.TestCase):
         wm = self.s.start_window_manager()
         results, app = self.s.run_page("notify.html", keep=True)
         try:
-            for name in ("before", "requested", "queried"):
-                self.assertEqual(results[name].get("value"), "granted", results[name])
+            self.assertEqual(results["before"].get("value"), "granted", results["before"])
+            self.assertEqual(results["queried"].get("value"), "granted", results["queried"])
             self.assertEqual(results["first"].get("value"), "shown", results["first"])
-            self.assertEqual(results["second"].get("value"), "closed by the page")
-            # A foreign frame inside the application's page is refused.
-            self.assertEqual(results["frame"].get("value"),
-                             {"requested": "denied", "queried": "denied", "permission": "denied"})
+            self.assertEqual(results["second"].get("value"), "shown", results["second"])
+            # Asking from a click: granted to the page, refused to a foreign frame inside it.
+            menu = app.geometry()[3] - results["inner"]["value"]
+            app.click(100, menu + 30)
+            self.assertEqual(posted(self.s, "asked")[0]["value"],
+                             {"requested": "granted", "permission": "granted"})
+            app.click(150, menu + 150)
+            self.assertEqual(posted(self.s, "frame_asked")[0]["value"],
+                             {"requested": "denied", "permission": "default"})
 
             shown = self.bus.wait_calls(2, 10, "Notify")
             first, second = shown[0], shown[1]
             self.assertEqual(
-                {k: first[k] for k in ("app_name", "app_icon", "summary", "body", "actions",
-                                       "hints", "expire_timeout")},
-                {"app_name": first["app_name"], "app_icon": "app.lumex", "summary": "Hello <b>",
-                 "body": "1 &amp; 2 &lt;i&gt;", "actions": ["default", "Open"],
-                 "hints": {"desktop-entry": "app.lumex"}, "expire_timeout": -1})
+                {k: first[k] for k in ("app_icon", "summary", "body", "actions", "hints",
+                                       "expire_timeout")},
+                {"app_icon": "app.lumex", "summary": "Hello <b>",
+                 "body": "1 &amp; 2 &lt;i&gt;",  # the stand-in reads markup: escaped
+                 "actions": ["default", "Open"], "hints": {"desktop-entry": "app.lumex"},
+                 "expire_timeout": -1})
             self.assertTrue(first["app_name"])
             self.assertEqual(second["summary"], "Second")
             # The page's own close reaches the service.
+            app.click(320, menu + 30)
             closes = self.bus.wait_calls(1, 10, "CloseNotification")
             self.assertEqual([c["id"] for c in closes], [second["id"]])
 
@@ -183,10 +260,14 @@ class Notifications(unittest.TestCase):
             app.kill()
 
     def test_a_foreign_page_is_refused(self):
-        results = self.s.run_page("notify_elsewhere.html")
-        self.assertEqual(results["foreign"].get("value"),
-                         {"requested": "denied", "queried": "denied", "permission": "denied"})
-        self.assertEqual(self.bus.calls, [])
+        results, app = self.s.run_page("notify_elsewhere.html", keep=True)
+        try:
+            app.click(100, app.geometry()[3] - results["inner"]["value"] + 100)
+            self.assertEqual(posted(self.s, "foreign")[0]["value"],
+                             {"requested": "denied", "permission": "denied"})
+            self.assertEqual(self.bus.calls, [])
+        finally:
+            app.kill()
 
     def visible(self):
         return self.s.xdotool("search", "--onlyvisible", "--name", f"^{harness.WINDOW_TITLE}$",
@@ -199,6 +280,19 @@ class Notifications(unittest.TestCase):
                 return
             time.sleep(0.1)
         self.fail(f"{what}: not within {timeout}s")
+
+
+class NotificationsWithoutABus(unittest.TestCase):
+    def test_notifications_close_quietly_when_no_one_can_show_them(self):
+        s = session()  # its programs run with no session bus
+        results, app = s.run_page("notify.html", keep=True)
+        try:
+            self.assertEqual(results["before"].get("value"), "granted")
+            self.assertEqual(results["first"].get("value"), "shown", results["first"])
+            posted(s, "closed")
+            self.assertTrue(app.running())
+        finally:
+            app.kill()
 
 
 if __name__ == "__main__":

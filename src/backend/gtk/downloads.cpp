@@ -16,6 +16,10 @@ namespace lumex::backend::gtk {
 namespace {
 
 constexpr const char* kPathKey = "lumex-download-path";  // where it is being saved
+// Set when the file at the path is the empty one made to reserve the name: it goes if the
+// download does not finish. (The engine writes into a file of its own beside it, and moves that
+// over this one only when the download is complete.)
+constexpr const char* kReservedKey = "lumex-download-reserved";
 constexpr const char* kEndedKey = "lumex-download-ended";  // failed or cancelled: no "finished"
 
 const char* path_of(WebKitDownload* download) {
@@ -60,24 +64,26 @@ void show_progress(WebKitDownload* download, bool first) {
 }
 
 gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer) {
-  const auto destination = download_destination(
-      is_save_as(download) ? DownloadStart::SaveAs : DownloadStart::Page,
-      suggested != nullptr ? suggested : "");
+  const auto destination =
+      download_destination(is_save_as(download) ? DownloadStart::SaveAs : DownloadStart::Page,
+                           suggested != nullptr ? suggested : "");
   auto folder = download_folder();
   if (folder && destination.ask) {
     choose_destination(download, *folder, destination.name);
     return TRUE;
   }
-  auto path = folder ? reserve_download(*folder, destination.name)
-                     : Result<std::string>(folder.error());
+  auto path =
+      folder ? reserve_download(*folder, destination.name) : Result<std::string>(folder.error());
   if (!path) {
     g_object_set_data(G_OBJECT(download), kEndedKey, GINT_TO_POINTER(1));
-    report(download, ending(download_failed_notice(destination.name) + ": " + path.error().message, true),
+    report(download,
+           ending(download_failed_notice(destination.name) + ": " + path.error().message, true),
            true);
     webkit_download_cancel(download);
     return TRUE;
   }
   set_path(download, *path);
+  g_object_set_data(G_OBJECT(download), kReservedKey, GINT_TO_POINTER(1));
   // The file is the empty one just created for this download: writing over it replaces nothing.
   webkit_download_set_allow_overwrite(download, TRUE);
   GCharPtr uri(g_filename_to_uri(path->c_str(), nullptr, nullptr));
@@ -102,16 +108,14 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
   g_object_set_data(G_OBJECT(download), kEndedKey, GINT_TO_POINTER(1));
   if (save_declined(download)) return;
   const char* path = path_of(download);
-  if (path != nullptr) {
-    // Nothing stays under the final name: not the name reserved for it, not a part of the file.
+  // Nothing stays under the final name. A file the user chose to replace stays as it was.
+  if (path != nullptr && g_object_get_data(G_OBJECT(download), kReservedKey) != nullptr) {
     g_unlink(path);
   }
   WebKitURIResponse* response = webkit_download_get_response(download);
   const char* suggested =
       response != nullptr ? webkit_uri_response_get_suggested_filename(response) : nullptr;
-  const std::string name = path != nullptr        ? path
-                           : suggested != nullptr ? suggested
-                                                  : "";
+  const std::string name = path != nullptr ? path : suggested != nullptr ? suggested : "";
   const bool cancelled =
       g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
   report(download,

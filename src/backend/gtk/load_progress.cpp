@@ -48,8 +48,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     case WEBKIT_LOAD_STARTED: {
       stop(self);
       const char* address = webkit_web_view_get_uri(view);
-      if (address == nullptr ||
-          !shows_load_progress(address, self->host->application_location())) {
+      if (address == nullptr || !shows_load_progress(address, self->host->application_location())) {
         return;
       }
       self->timer = g_timeout_add_full(

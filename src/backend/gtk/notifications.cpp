@@ -30,9 +30,9 @@ struct Shown {
   GObjectPtr<WebKitNotification> notification;
   GWeakRef view{};
   gulong closed_handler = 0;
-  guint32 id = 0;              // the service's id, once Notify answered
-  bool page_closed = false;    // the page closed it before the service gave its id
-  std::string activation;      // the token the service sent for the next click, if any
+  guint32 id = 0;            // the service's id, once Notify answered
+  bool page_closed = false;  // the page closed it before the service gave its id
+  std::string activation;    // the token the service sent for the next click, if any
 
   Shown() { g_weak_ref_init(&view, nullptr); }
   ~Shown() {
@@ -102,8 +102,7 @@ class Service {
     // Any sender: GDBus cannot match a well-known sender name by itself, and the ids matched
     // below are only those the service gave us.
     g_dbus_connection_signal_subscribe(self->bus_.get(), nullptr, kInterface, nullptr, kPath,
-                                       nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal, self,
-                                       nullptr);
+                                       nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal, self, nullptr);
     g_dbus_connection_call(self->bus_.get(), kService, kPath, kInterface, "GetCapabilities",
                            nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
                            on_capabilities, self);
@@ -223,8 +222,8 @@ class Service {
                            nullptr, nullptr);
   }
 
-  static void on_signal(GDBusConnection*, const char*, const char*, const char*,
-                        const char* signal, GVariant* parameters, gpointer data) {
+  static void on_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
+                        GVariant* parameters, gpointer data) {
     auto* self = static_cast<Service*>(data);
     if (g_strcmp0(signal, "ActionInvoked") == 0 &&
         g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
@@ -319,16 +318,23 @@ void on_initialize_permissions(WebKitWebContext* context, gpointer) {
   g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 
-// The request carries no origin. The application's origin was granted when the web process
-// started, so the engine asks only for other origins: a foreign page, or a foreign frame inside
-// the application's page. The view's address decides nothing here, since the frame that asks may
-// not be the page the view shows.
-gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+// The request carries no origin: the view's page decides. The engine asks only for a request made
+// from a click or key of the user (it answers "denied" to any other at once), and never for a
+// frame of another origin than the page's (it refuses those itself), so the page that asks is the
+// view's.
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
   if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
+  if (may_notify(webkit_web_view_get_uri(view), application_location())) {
+    webkit_permission_request_allow(request);
+    return TRUE;
+  }
   webkit_permission_request_deny(request);
   return TRUE;
 }
 
+// The query carries the page's origin, also when a frame asks: a foreign frame in the
+// application's page reads "granted" here, while its own permission stays unasked and its requests
+// are refused. The engine shows a refused origin as "prompt".
 gboolean on_query_permission(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer) {
   if (g_strcmp0(webkit_permission_state_query_get_name(query), "notifications") != 0) {
     return FALSE;

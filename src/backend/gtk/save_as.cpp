@@ -13,7 +13,7 @@ namespace lumex::backend::gtk {
 
 namespace {
 
-constexpr const char* kTargetKey = "lumex-save-as";         // on a download: its SaveTarget + 1
+constexpr const char* kTargetKey = "lumex-save-as";          // on a download: its SaveTarget + 1
 constexpr const char* kDeclinedKey = "lumex-save-declined";  // on a download: the user said no
 
 struct EngineItem {
@@ -106,7 +106,8 @@ void offer_save_as(WebKitContextMenu* menu, WebKitHitTestResult* hit, WebKitWebV
     g_signal_connect(action.get(), "activate", G_CALLBACK(on_save), request);
     const std::string label(save_as_label(*target));
     webkit_context_menu_insert(
-        menu, webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), label.c_str(), nullptr),
+        menu,
+        webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), label.c_str(), nullptr),
         static_cast<int>(position));
     webkit_context_menu_remove(menu, item);
   }
