@@ -289,6 +289,7 @@ class NotificationsWithoutABus(unittest.TestCase):
         try:
             self.assertEqual(results["before"].get("value"), "granted")
             self.assertEqual(results["first"].get("value"), "shown", results["first"])
+            self.assertEqual(results["second"].get("value"), "shown", results["second"])
             posted(s, "closed")
             self.assertTrue(app.running())
         finally:

@@ -81,12 +81,19 @@ class Service {
  private:
   enum class State { Unknown, Connecting, Ready, Absent };
 
-  // A notification that cannot be shown is closed, so the page holds none that no one sees.
+  // A notification that cannot be shown is closed, so the page holds none that no one sees. The
+  // close waits for the loop: the engine tells the page it was shown only after the handler that
+  // is showing it returns.
   static void drop(std::unique_ptr<Shown> shown) {
-    GObjectPtr<WebKitNotification> notification(
-        WEBKIT_NOTIFICATION(g_object_ref(shown->notification.get())));
+    gpointer notification = g_object_ref(shown->notification.get());
     shown.reset();  // disconnects first: the close below is not the page's
-    webkit_notification_close(notification.get());
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) {
+          webkit_notification_close(WEBKIT_NOTIFICATION(data));
+          return G_SOURCE_REMOVE;
+        },
+        notification, g_object_unref);
   }
 
   static void on_bus(GObject*, GAsyncResult* result, gpointer data) {
