@@ -19,6 +19,7 @@
 #include "backend/menu_model.h"
 #include "backend/menu_tree.h"
 #include "base/result.h"
+#include "base/url.h"
 #include "config/config_record.h"
 
 namespace lumex::backend {
@@ -185,6 +186,9 @@ class Host {
   // A new tree of the default menu, with fresh item ids: a window's menu bar until the page
   // sets another.
   virtual std::shared_ptr<MenuNode> default_menu() = 0;
+  // The address the application's own pages lie under (the origin classification's base), when
+  // the configuration has one.
+  virtual std::optional<Url> application_location() const = 0;
   virtual void menu_action(std::string_view window, StandardAction action) = 0;  // item chosen
   virtual std::optional<IconRaster> window_icon() const = 0;   // default icon of every window
   virtual bool close_requested(std::string_view window) = 0;   // true: close it now

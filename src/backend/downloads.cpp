@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -26,6 +29,23 @@ std::string name_of(std::string_view path) {
   const auto slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
+
+std::string quote(std::string_view text) {
+  return "\xe2\x80\x9c" + std::string(text) + "\xe2\x80\x9d";
+}
+
+// A file name or path as the notices show it: its last part, cleaned like a suggested name.
+std::string quoted(std::string_view name) { return quote(download_base_name(name)); }
+
+struct SaveAsText {
+  std::string_view label, title;
+};
+constexpr std::array<SaveAsText, 4> kSaveAsTexts = {{
+    {"Save Link As\xe2\x80\xa6", "Save Link As"},
+    {"Save Image As\xe2\x80\xa6", "Save Image As"},
+    {"Save Video As\xe2\x80\xa6", "Save Video As"},
+    {"Save Audio As\xe2\x80\xa6", "Save Audio As"},
+}};
 
 }  // namespace
 
@@ -74,19 +94,62 @@ Result<std::string> reserve_download(const std::string& folder, std::string_view
   return Error{"no free name for " + name + " in " + folder};
 }
 
-std::string download_finished_notice(std::string_view path) {
-  std::string notice = "Downloaded \xe2\x80\x9c";
-  notice += name_of(path);
-  notice += "\xe2\x80\x9d to ";
-  notice += parent_of(path);
+DownloadDestination download_destination(DownloadStart start, std::string_view suggested) {
+  return {start == DownloadStart::SaveAs, download_base_name(suggested)};
+}
+
+std::string_view save_as_label(SaveTarget target) {
+  return kSaveAsTexts.at(static_cast<std::size_t>(target)).label;
+}
+
+std::string_view save_as_title(SaveTarget target) {
+  return kSaveAsTexts.at(static_cast<std::size_t>(target)).title;
+}
+
+std::string format_size(std::uint64_t bytes) {
+  if (bytes == 1) return "1 byte";
+  if (bytes < 1000) return std::to_string(bytes) + " bytes";
+  constexpr std::array<const char*, 6> kUnits = {"kB", "MB", "GB", "TB", "PB", "EB"};
+  double value = static_cast<double>(bytes) / 1000;
+  std::size_t unit = 0;
+  // Rounding to one decimal may reach 1000 of a unit: then it is one of the next.
+  while (unit + 1 < kUnits.size() && value >= 999.95) {
+    value /= 1000;
+    ++unit;
+  }
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.1f %s", value, kUnits.at(unit));
+  return text.data();
+}
+
+std::optional<double> download_fraction(std::uint64_t received,
+                                        std::optional<std::uint64_t> total) {
+  if (!total || *total == 0) return std::nullopt;
+  return std::min(1.0, static_cast<double>(received) / static_cast<double>(*total));
+}
+
+std::string download_progress_notice(std::string_view name, std::uint64_t received,
+                                     std::optional<std::uint64_t> total) {
+  std::string notice = "Downloading " + quoted(name) + ": " + format_size(received);
+  // A server may send more than it announced: the announced length is then no measure.
+  if (total && *total >= received && *total > 0) notice += " of " + format_size(*total);
   return notice;
 }
 
+std::string download_finished_notice(std::string_view path) {
+  return "Downloaded " + quote(name_of(path)) + " to " + parent_of(path);
+}
+
 std::string download_failed_notice(std::string_view name) {
-  std::string notice = "The download of \xe2\x80\x9c";
-  notice += download_base_name(name);
-  notice += "\xe2\x80\x9d failed";
-  return notice;
+  return "The download of " + quoted(name) + " failed";
+}
+
+std::string download_cancelled_notice(std::string_view name) {
+  return "The download of " + quoted(name) + " was cancelled";
+}
+
+std::string download_cancel_accessible_name(std::string_view name) {
+  return "Cancel the download of " + quoted(name);
 }
 
 }  // namespace lumex::backend

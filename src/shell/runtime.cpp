@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 #include "backend/keys.h"
 #include "base/fatal.h"
@@ -92,6 +93,14 @@ std::vector<std::shared_ptr<bridge::WebviewPort>> Runtime::webviews() {
 void Runtime::run_task(std::function<void()> task) { tasks_.submit(std::move(task)); }
 
 void Runtime::run_on_main(std::function<void()> fn) { backend::run_on_main(std::move(fn)); }
+
+std::optional<Url> Runtime::application_location() const {
+  const auto& location = context_.config.build.frontend_location;
+  if (location) {
+    if (const Url* url = std::get_if<Url>(&*location)) return *url;
+  }
+  return std::nullopt;
+}
 
 std::optional<backend::IconRaster> Runtime::window_icon() const {
   const auto& icon = context_.default_window_icon;

@@ -66,6 +66,7 @@ class Runtime final : public bridge::Host,
   backend::WebsiteDataFolders website_data() const override {
     return website_data_folders(context_.config.identifier);
   }
+  std::optional<Url> application_location() const override;
   void menu_action(std::string_view window, StandardAction action) override;
   std::optional<backend::IconRaster> window_icon() const override;
   bool close_requested(std::string_view label) override;

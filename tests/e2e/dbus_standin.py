@@ -1,8 +1,11 @@
-"""A stand-in for the desktop's file manager on a private D-Bus session bus.
+"""Stand-ins for desktop services on a private D-Bus session bus.
 
-Owns org.freedesktop.FileManager1 and records every ShowItems(as uris, s startup_id) call it
-receives, answering each with an empty reply. Speaks the D-Bus wire protocol itself (little
-endian, EXTERNAL authentication), so it needs nothing beyond the Python standard library.
+FileManagerStandIn owns org.freedesktop.FileManager1 and records every ShowItems(as uris,
+s startup_id) call it receives, answering each with an empty reply. NotificationsStandIn owns
+org.freedesktop.Notifications: it records Notify and CloseNotification calls, answers
+GetCapabilities, and sends the signals a desktop sends when the user clicks or closes a
+notification. Both speak the D-Bus wire protocol themselves (little endian, EXTERNAL
+authentication), so they need nothing beyond the Python standard library.
 """
 
 import os
@@ -11,7 +14,6 @@ import struct
 import subprocess
 import threading
 
-BUS_NAME = "org.freedesktop.FileManager1"
 METHOD_CALL, METHOD_RETURN, ERROR, SIGNAL = 1, 2, 3, 4
 PATH, INTERFACE, MEMBER, ERROR_NAME, REPLY_SERIAL, DESTINATION, SENDER, SIGNATURE = range(1, 9)
 
@@ -40,6 +42,15 @@ class _Writer:
         self.byte(len(data))
         self.buf += data + b"\0"
 
+    def strings(self, texts):
+        """An array of strings (as)."""
+        self.u32(0)
+        length_at = len(self.buf) - 4
+        start = len(self.buf)
+        for text in texts:
+            self.string(text)
+        struct.pack_into("<I", self.buf, length_at, len(self.buf) - start)
+
     def value(self, sig, value):
         if sig in "so":
             self.string(value)
@@ -67,6 +78,40 @@ class _Reader:
         (value,) = struct.unpack_from("<I", self.buf, self.pos)
         self.pos += 4
         return value
+
+    def i32(self):
+        self.align(4)
+        (value,) = struct.unpack_from("<i", self.buf, self.pos)
+        self.pos += 4
+        return value
+
+    def strings(self):
+        """An array of strings (as)."""
+        end = self.u32()
+        end += self.pos
+        texts = []
+        while self.pos < end:
+            texts.append(self.string())
+        return texts
+
+    def string_hints(self):
+        """A dictionary of variants (a{sv}): the entries whose value is a string; others are
+        skipped."""
+        length = self.u32()
+        self.align(8)
+        end = self.pos + length
+        hints = {}
+        while self.pos < end:
+            self.align(8)
+            key = self.string()
+            sig = self.signature()
+            if sig == "s":
+                hints[key] = self.string()
+            else:
+                hints[key] = None
+                break  # the value's size is not known here: the rest is skipped
+        self.pos = end
+        return hints
 
     def string(self):
         length = self.u32()
@@ -132,8 +177,11 @@ def _connect(address):
     return sock
 
 
-class FileManagerStandIn:
-    """A private session bus (dbus-daemon) with the stand-in file manager on it."""
+class _BusStandIn:
+    """A private session bus (dbus-daemon) with one stand-in service on it. A subclass names its
+    bus name and answers method calls in handle()."""
+
+    BUS_NAME = ""
 
     def __init__(self):
         self.daemon = subprocess.Popen(
@@ -145,15 +193,16 @@ class FileManagerStandIn:
         self.calls = []
         self._cond = threading.Condition()
         self._serial = 0
+        self._send_lock = threading.Lock()
         self._sock = _connect(self.address)
         self._buf = bytearray()
         self._call_bus("Hello")
-        self._call_bus("RequestName", "su", self._body_su(BUS_NAME, 4))
+        self._call_bus("RequestName", "su", self._body_su(self.BUS_NAME, 4))
         self._owned = threading.Event()
         self._thread = threading.Thread(target=self._serve, daemon=True)
         self._thread.start()
         if not self._owned.wait(10):
-            raise RuntimeError(f"could not own {BUS_NAME}")
+            raise RuntimeError(f"could not own {self.BUS_NAME}")
 
     @staticmethod
     def _body_su(text, number):
@@ -162,14 +211,30 @@ class FileManagerStandIn:
         w.u32(number)
         return bytes(w.buf)
 
-    def _next_serial(self):
-        self._serial += 1
-        return self._serial
+    def _send(self, kind, fields, sig="", body=b""):
+        with self._send_lock:
+            self._serial += 1
+            self._sock.sendall(_message(kind, self._serial, fields, sig, body))
 
     def _call_bus(self, member, sig="", body=b""):
-        self._sock.sendall(_message(METHOD_CALL, self._next_serial(), [
+        self._send(METHOD_CALL, [
             (PATH, "o", "/org/freedesktop/DBus"), (INTERFACE, "s", "org.freedesktop.DBus"),
-            (MEMBER, "s", member), (DESTINATION, "s", "org.freedesktop.DBus")], sig, body))
+            (MEMBER, "s", member), (DESTINATION, "s", "org.freedesktop.DBus")], sig, body)
+
+    def signal(self, path, interface, member, sig, body):
+        """Broadcasts a signal from the service."""
+        self._send(SIGNAL, [(PATH, "o", path), (INTERFACE, "s", interface),
+                            (MEMBER, "s", member)], sig, body)
+
+    def record(self, call):
+        with self._cond:
+            self.calls.append(call)
+            self._cond.notify_all()
+
+    def handle(self, interface, member, body):
+        """Answers a method call: (signature, body) of the reply, or None for "no such
+        method". `body` is a reader at the start of the call's arguments."""
+        raise NotImplementedError
 
     def _read_message(self):
         while True:
@@ -188,7 +253,10 @@ class FileManagerStandIn:
 
     def _serve(self):
         while True:
-            message, header_len = self._read_message()
+            try:
+                message, header_len = self._read_message()
+            except OSError:
+                return
             if message is None:
                 return
             kind, serial = message[1], struct.unpack_from("<I", message, 8)[0]
@@ -204,32 +272,28 @@ class FileManagerStandIn:
             if kind != METHOD_CALL:
                 continue
             sender = fields.get(SENDER, "")
-            if fields.get(INTERFACE) == BUS_NAME and fields.get(MEMBER) == "ShowItems":
-                body = _Reader(message, header_len)
-                array_len = body.u32()
-                array_end = body.pos + array_len
-                uris = []
-                while body.pos < array_end:
-                    uris.append(body.string())
-                startup_id = body.string()
-                with self._cond:
-                    self.calls.append({"uris": uris, "startup_id": startup_id})
-                    self._cond.notify_all()
-                reply = _message(METHOD_RETURN, self._next_serial(),
-                                 [(REPLY_SERIAL, "u", serial), (DESTINATION, "s", sender)])
+            # The body is read from offset 0 of its own, so that alignment counts from there.
+            answer = self.handle(fields.get(INTERFACE), fields.get(MEMBER),
+                                 _Reader(message[header_len:]))
+            if answer is not None:
+                sig, body = answer
+                self._send(METHOD_RETURN, [(REPLY_SERIAL, "u", serial),
+                                           (DESTINATION, "s", sender)], sig, body)
             else:
                 w = _Writer()
                 w.string("no such method")
-                reply = _message(ERROR, self._next_serial(), [
+                self._send(ERROR, [
                     (REPLY_SERIAL, "u", serial), (DESTINATION, "s", sender),
                     (ERROR_NAME, "s", "org.freedesktop.DBus.Error.UnknownMethod")],
                     "s", bytes(w.buf))
-            self._sock.sendall(reply)
 
-    def wait_calls(self, count, timeout):
+    def wait_calls(self, count, timeout, method=None):
+        """The calls so far (only those of `method` when given), once there are `count`."""
+        def chosen():
+            return [c for c in self.calls if method is None or c.get("method") == method]
         with self._cond:
-            self._cond.wait_for(lambda: len(self.calls) >= count, timeout)
-            return list(self.calls)
+            self._cond.wait_for(lambda: len(chosen()) >= count, timeout)
+            return chosen()
 
     def close(self):
         try:
@@ -242,3 +306,75 @@ class FileManagerStandIn:
                 self.daemon.kill()
                 self.daemon.wait(10)
             self.daemon.stdout.close()
+
+
+class FileManagerStandIn(_BusStandIn):
+    BUS_NAME = "org.freedesktop.FileManager1"
+
+    def handle(self, interface, member, body):
+        if interface != self.BUS_NAME or member != "ShowItems":
+            return None
+        uris = body.strings()
+        startup_id = body.string()
+        self.record({"uris": uris, "startup_id": startup_id})
+        return "", b""
+
+
+class NotificationsStandIn(_BusStandIn):
+    """Records {"method": "Notify", "app_name", "replaces_id", "app_icon", "summary", "body",
+    "actions", "hints", "expire_timeout", "id"} and {"method": "CloseNotification", "id"}."""
+
+    BUS_NAME = "org.freedesktop.Notifications"
+    PATH = "/org/freedesktop/Notifications"
+    CAPABILITIES = ["actions", "body", "body-markup"]
+
+    def __init__(self):
+        self._next_id = 0
+        super().__init__()
+
+    def handle(self, interface, member, body):
+        if interface != self.BUS_NAME:
+            return None
+        w = _Writer()
+        if member == "GetCapabilities":
+            w.strings(self.CAPABILITIES)
+            return "as", bytes(w.buf)
+        if member == "GetServerInformation":
+            for text in ("stand-in", "lumex e2e", "1", "1.2"):
+                w.string(text)
+            return "ssss", bytes(w.buf)
+        if member == "Notify":
+            call = {"method": "Notify", "app_name": body.string(), "replaces_id": body.u32(),
+                    "app_icon": body.string(), "summary": body.string(), "body": body.string(),
+                    "actions": body.strings(), "hints": body.string_hints(),
+                    "expire_timeout": body.i32()}
+            self._next_id += 1
+            call["id"] = self._next_id
+            self.record(call)
+            w.u32(call["id"])
+            return "u", bytes(w.buf)
+        if member == "CloseNotification":
+            notification = body.u32()
+            self.record({"method": "CloseNotification", "id": notification})
+            self.closed(notification, 3)
+            return "", b""
+        return None
+
+    def clicked(self, notification, token=None):
+        """What the desktop sends when the user clicks the notification's body."""
+        if token is not None:
+            w = _Writer()
+            w.u32(notification)
+            w.string(token)
+            self.signal(self.PATH, self.BUS_NAME, "ActivationToken", "us", bytes(w.buf))
+        w = _Writer()
+        w.u32(notification)
+        w.string("default")
+        self.signal(self.PATH, self.BUS_NAME, "ActionInvoked", "us", bytes(w.buf))
+
+    def closed(self, notification, reason=2):
+        """NotificationClosed: 1 expired, 2 dismissed by the user, 3 closed by a call."""
+        w = _Writer()
+        w.u32(notification)
+        w.u32(reason)
+        self.signal(self.PATH, self.BUS_NAME, "NotificationClosed", "uu", bytes(w.buf))

@@ -19,6 +19,8 @@ Servers: http://127.0.0.1:47801/ is the application's own address in the suite's
 same files from tests/e2e/pages and share one result store. "/" serves the page the test chose.
 A page can leave text for a later page, across origins and navigations, by posting it to /stash;
 GET /stash answers with the text last posted since the application was launched.
+Session.routes maps a path to (status, headers, body); a body wrapped in Slow comes late and in
+pieces (slow loads and downloads).
 """
 
 import argparse
@@ -58,6 +60,14 @@ CONTENT_TYPES = {
     ".ttf": "font/ttf",
     ".wasm": "application/wasm",
 }
+
+
+class Slow:
+    """A route body that comes slowly: the answer starts after `wait` seconds, and the body
+    follows in `parts` pieces, `gap` seconds apart. Use it in Session.routes in place of bytes."""
+
+    def __init__(self, body, wait=0.0, parts=1, gap=0.0):
+        self.body, self.wait, self.parts, self.gap = body, wait, max(1, parts), gap
 
 
 class Results:
@@ -121,6 +131,10 @@ class _Handler(BaseHTTPRequestHandler):
         })
 
     def _send(self, status, body=b"", headers=None):
+        slow = body if isinstance(body, Slow) else None
+        if slow is not None:
+            body = slow.body
+            time.sleep(slow.wait)
         self.send_response(status)
         headers = dict(headers or {})
         headers.setdefault("Cache-Control", "no-store")
@@ -129,8 +143,20 @@ class _Handler(BaseHTTPRequestHandler):
         for name, value in headers.items():
             self.send_header(name, value)
         self.end_headers()
-        if self.command != "HEAD":
+        if self.command == "HEAD":
+            return
+        if slow is None:
             self.wfile.write(body)
+            return
+        size = -(-len(body) // slow.parts)
+        try:
+            for start in range(0, len(body), size):
+                if start:
+                    time.sleep(slow.gap)
+                self.wfile.write(body[start:start + size])
+                self.wfile.flush()
+        except OSError:  # the client went away (a cancelled download)
+            self.close_connection = True
 
     def do_OPTIONS(self):
         self._record()

@@ -9,9 +9,13 @@
 
 #include "backend/gtk/accessibility.h"
 #include "backend/gtk/bridge_transport.h"
+#include "backend/gtk/download_bar.h"
 #include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/load_progress.h"
 #include "backend/gtk/menu_bar.h"
+#include "backend/gtk/notifications.h"
 #include "backend/gtk/ports.h"
+#include "backend/gtk/save_as.h"
 #include "backend/gtk/web_context.h"
 #include "backend/gtk/window_events.h"
 #include "backend/keys.h"
@@ -31,8 +35,6 @@ struct WebWindow {
   GtkBox* box = nullptr;
   GtkWidget* menu_bar = nullptr;
   GtkAccelGroup* accelerators = nullptr;  // the menu bar's, held by the window
-  GtkWidget* notice = nullptr;  // an info bar under the menu bar, hidden until a notice comes
-  GtkWidget* notice_text = nullptr;
   std::shared_ptr<GtkWindowPort> window_port;
   std::shared_ptr<GtkWebviewPort> webview_port;
   std::string mark_uri;       // the window icon as a data: URI, for the load failure page
@@ -160,9 +162,10 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
   static_cast<WebWindow*>(data)->webview_port->set_url(uri != nullptr ? uri : "");
 }
 
-// No inspector: developer extras are off, and any inspector entry is dropped from the menu.
-gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
-                         gpointer) {
+// No inspector: developer extras are off, and any inspector entry is dropped from the menu. Saving
+// a link, image or media asks where.
+gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
+                         WebKitHitTestResult* hit, gpointer) {
   GList* items = webkit_context_menu_get_items(menu);
   for (GList* it = items; it != nullptr;) {
     auto* item = static_cast<WebKitContextMenuItem*>(it->data);
@@ -172,6 +175,7 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
       webkit_context_menu_remove(menu, item);
     }
   }
+  offer_save_as(menu, hit, view);
   return FALSE;
 }
 
@@ -468,8 +472,6 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
   return FALSE;
 }
 
-void on_notice_response(GtkInfoBar* bar, int, gpointer) { gtk_widget_hide(GTK_WIDGET(bar)); }
-
 std::string png_data_uri(const std::optional<IconRaster>& icon) {
   if (!icon || icon->rgba == nullptr) return {};
   auto pixbuf = adopt(gdk_pixbuf_new_from_data(
@@ -576,19 +578,8 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   self->box = GTK_BOX(box);
-  self->notice = gtk_info_bar_new();
-  self->notice_text = gtk_label_new("");
-  gtk_label_set_selectable(GTK_LABEL(self->notice_text), TRUE);
-  gtk_label_set_line_wrap(GTK_LABEL(self->notice_text), TRUE);
-  gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(self->notice))),
-                    self->notice_text);
-  gtk_info_bar_set_show_close_button(GTK_INFO_BAR(self->notice), TRUE);
-  name_icon_buttons(self->notice);  // the close button shows only an icon
-  gtk_widget_set_no_show_all(self->notice, TRUE);
-  gtk_widget_show(self->notice_text);
-  g_signal_connect(self->notice, "response", G_CALLBACK(on_notice_response), nullptr);
-  gtk_box_pack_start(GTK_BOX(box), self->notice, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(box), download_bar_new(self->view), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), with_load_progress(self->view, host), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
   self->window_port->set_menu_renderers(
       [self](const std::shared_ptr<MenuNode>& menu) { render_menu_bar(self, menu); },
@@ -606,6 +597,7 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
   g_signal_connect(self->view, "notify::uri", G_CALLBACK(on_uri_changed), self);
   g_signal_connect(self->view, "load-changed", G_CALLBACK(on_load_changed), self);
   g_signal_connect(self->view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  connect_notifications(self->view, host);
   g_object_set_data(G_OBJECT(self->view), kWindowKey, self);
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), self);
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), self);
@@ -644,13 +636,6 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
     gtk_widget_show_all(box);
   }
   return {};
-}
-
-void show_notice(WebKitWebView* view, const std::string& text) {
-  auto* self = static_cast<WebWindow*>(g_object_get_data(G_OBJECT(view), kWindowKey));
-  if (self == nullptr) return;
-  gtk_label_set_text(GTK_LABEL(self->notice_text), text.c_str());
-  gtk_widget_show(self->notice);
 }
 
 }  // namespace lumex::backend::gtk

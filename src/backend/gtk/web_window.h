@@ -18,8 +18,4 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec);
 // The open window with this label, or nullptr.
 GtkWindow* find_window(std::string_view label);
 
-// Shows a one-line notice (such as where a download went) in the window of `view`, under the
-// menu bar, until the user closes it or the next notice replaces it.
-void show_notice(WebKitWebView* view, const std::string& text);
-
 }  // namespace lumex::backend::gtk

@@ -185,12 +185,6 @@ TEST(Downloads, ReservingNeverTouchesAnExistingFile) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(Downloads, NoticesSayWhere) {
-  EXPECT_EQ(download_finished_notice("/home/u/Downloads/a (1).txt"),
-            "Downloaded \u201ca (1).txt\u201d to /home/u/Downloads");
-  EXPECT_EQ(download_failed_notice("/x/b.bin"), "The download of \u201cb.bin\u201d failed");
-}
-
 TEST(LoadFailure, PageNamesTheApplicationAndWhatFailedAndOffersRetry) {
   const LoadFailure failure{"PAVIN <&>", "data:image/png;base64,AA==", "https://live.pavin.app/",
                             LoadFailureKind::HostNotFound};
