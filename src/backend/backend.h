@@ -107,6 +107,9 @@ class WindowPort {
   virtual std::vector<Monitor> available_monitors() const = 0;
   virtual std::optional<Monitor> monitor_from_point(double x, double y) const = 0;
   virtual PhysicalPosition cursor_position() const = 0;  // pointer on the screen
+  // Un-minimises, raises and focuses it; `startup_token` is the desktop's token of the start
+  // that asked for it (empty when that start had none).
+  virtual void present(std::string_view /*startup_token*/) {}
   // The menu shown as this window's menu bar (the default menu until the page sets another).
   virtual std::shared_ptr<MenuNode> menu() const = 0;
   // Shows `menu` as the menu bar, rendered anew from the tree: also called after the tree changed.

@@ -42,6 +42,50 @@ std::string host_of(std::string_view address) {
   return std::string(address);
 }
 
+// A page of the window's own: the application's name and mark, a sentence, a note and one button
+// that reloads (the page is shown under the address it stands for, so that loads it again).
+struct NoticePage {
+  const std::string& app_name;
+  const std::string& mark_uri;
+  const char* text_id;
+  std::string text;
+  const char* note;
+  const char* button_id;
+  const char* button;
+  bool focus_button;
+};
+
+std::string notice_page(const NoticePage& notice) {
+  const std::string name = escaped(notice.app_name);
+  std::string page =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + name +
+      "</title><style>"
+      "html{height:100%}body{margin:0;min-height:100%;display:flex;align-items:center;"
+      "justify-content:center;font:15px/1.5 system-ui,sans-serif;color:#222;background:#f6f6f6}"
+      "main{max-width:30em;padding:2em;text-align:center}img{width:96px;height:96px}"
+      "h1{font-size:1.4em;margin:.5em 0}button{font:inherit;padding:.4em 1.6em;margin-top:1em}"
+      "@media (prefers-color-scheme:dark){body{color:#eee;background:#222}}"
+      "</style></head><body><main>";
+  if (!notice.mark_uri.empty()) {
+    page += "<img alt=\"\" src=\"";
+    page += escaped(notice.mark_uri);
+    page += "\">";
+  }
+  page += "<h1>" + name + "</h1><p id=\"";
+  page += notice.text_id;
+  page += "\">";
+  page += escaped(notice.text);
+  page += "</p><p>";
+  page += notice.note;
+  page += "</p><button id=\"";
+  page += notice.button_id;
+  page += notice.focus_button ? "\" autofocus" : "\"";
+  page += " onclick=\"location.reload()\">";
+  page += notice.button;
+  page += "</button></main></body></html>";
+  return page;
+}
+
 }  // namespace
 
 std::string load_failure_text(const LoadFailure& failure) {
@@ -63,28 +107,22 @@ std::string load_failure_text(const LoadFailure& failure) {
 }
 
 std::string load_failure_page(const LoadFailure& failure) {
-  const std::string name = escaped(failure.app_name);
-  std::string page =
-      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + name +
-      "</title><style>"
-      "html{height:100%}body{margin:0;min-height:100%;display:flex;align-items:center;"
-      "justify-content:center;font:15px/1.5 system-ui,sans-serif;color:#222;background:#f6f6f6}"
-      "main{max-width:30em;padding:2em;text-align:center}img{width:96px;height:96px}"
-      "h1{font-size:1.4em;margin:.5em 0}button{font:inherit;padding:.4em 1.6em;margin-top:1em}"
-      "@media (prefers-color-scheme:dark){body{color:#eee;background:#222}}"
-      "</style></head><body><main>";
-  if (!failure.mark_uri.empty()) {
-    page += "<img alt=\"\" src=\"";
-    page += escaped(failure.mark_uri);
-    page += "\">";
-  }
-  page += "<h1>" + name + "</h1><p id=\"failure\">";
-  page += escaped(load_failure_text(failure));
-  page +=
-      "</p><p>It will try again by itself.</p>"
-      "<button id=\"retry\" onclick=\"location.reload()\">Retry</button>"
-      "</main></body></html>";
-  return page;
+  return notice_page({failure.app_name, failure.mark_uri, "failure", load_failure_text(failure),
+                      "It will try again by itself.", "retry", "Retry", false});
+}
+
+std::string page_stopped_text(const PageStopped& stopped) {
+  return stopped.out_of_memory ? stopped.app_name + " used too much memory and was stopped."
+                               : stopped.app_name + " stopped unexpectedly.";
+}
+
+std::string page_stopped_page(const PageStopped& stopped) {
+  const char* note = stopped.reloading
+                         ? "It is being loaded again."
+                         : "It stopped several times within a minute, so it waits for you.";
+  // While it waits, Enter chooses Reload.
+  return notice_page({stopped.app_name, stopped.mark_uri, "stopped", page_stopped_text(stopped),
+                      note, "reload", "Reload", !stopped.reloading});
 }
 
 std::chrono::seconds retry_delay(int attempt) {

@@ -1,6 +1,7 @@
 #pragma once
 // The page shown in place of a page that failed to load: the application's name and mark, what
-// failed in plain words, and a Retry button. The engine's own error text is never shown. The
+// failed in plain words, and a Retry button. The page shown when the page's process ended is made
+// in the same style. The engine's own error text is never shown. The
 // window retries by itself when the network comes back and on a backoff schedule.
 
 #include <chrono>
@@ -29,6 +30,20 @@ std::string load_failure_text(const LoadFailure& failure);
 
 // The whole page (HTML). Its Retry button reloads, which loads the failed address again.
 std::string load_failure_page(const LoadFailure& failure);
+
+// The page shown when the process that ran the window's page ended (see crash_policy.h).
+struct PageStopped {
+  std::string app_name;
+  std::string mark_uri;        // a data: URI of the application's icon, or empty
+  bool out_of_memory = false;  // the engine stopped it at its memory limit; else it crashed
+  bool reloading = false;      // the window loads the page again by itself; else it waits
+};
+
+// The sentence that says what happened ("<name> stopped unexpectedly.").
+std::string page_stopped_text(const PageStopped& stopped);
+
+// The whole page (HTML), with a Reload button that loads the page again.
+std::string page_stopped_page(const PageStopped& stopped);
 
 // The delay before automatic retry number `attempt` (1, 2, ...): 2 s, doubling, at most 60 s.
 std::chrono::seconds retry_delay(int attempt);

@@ -187,6 +187,15 @@ std::unique_ptr<backend::WindowEvents> Runtime::window_events(
   return std::make_unique<bridge::WindowEvents>(events_, window->label(), std::move(webview_label));
 }
 
+void Runtime::come_forward(const std::string& startup_token) {
+  std::vector<std::shared_ptr<bridge::WindowPort>> windows;
+  {
+    std::lock_guard lock(views_lock_);
+    windows = windows_;
+  }
+  for (const auto& window : windows) window->present(startup_token);
+}
+
 bool Runtime::close_requested(std::string_view label) {
   return bridge::request_close(events_, label);
 }

@@ -58,6 +58,8 @@ class Runtime final : public bridge::Host,
 
   // The back-end that runs the loop; before the first loop_ready().
   void attach(backend::Backend& backend) { backend_ = &backend; }
+  // A later start of the application asked this one to show itself: its windows come forward.
+  void come_forward(const std::string& startup_token);
 
   // backend::Host
   void loop_ready() override;

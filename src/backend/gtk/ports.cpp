@@ -1,5 +1,9 @@
 #include "backend/gtk/ports.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 #include <cmath>
 #include <utility>
 
@@ -240,6 +244,24 @@ void GtkWebviewPort::try_close() {
 
 void GtkWindowPort::minimize() {
   if (window_ != nullptr) gtk_window_iconify(window_);
+}
+
+void GtkWindowPort::present(std::string_view startup_token) {
+  if (window_ == nullptr) return;
+  gtk_window_deiconify(window_);
+  guint32 time = GDK_CURRENT_TIME;
+  if (!startup_token.empty()) {
+    // The token of the start that asked carries the time of the user's launch: the window manager
+    // lets a window take the focus with it.
+    gtk_window_set_startup_id(window_, std::string(startup_token).c_str());
+#ifdef GDK_WINDOWING_X11
+  } else if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+             surface != nullptr && GDK_IS_X11_WINDOW(surface)) {
+    // A start without a token was still the user's own doing, just now.
+    time = gdk_x11_get_server_time(surface);
+#endif
+  }
+  gtk_window_present_with_time(window_, time);
 }
 
 void GtkWindowPort::set_fullscreen(bool on) {

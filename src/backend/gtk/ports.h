@@ -56,6 +56,7 @@ class GtkWindowPort final : public WindowPort {
   void minimize() override;
   void set_fullscreen(bool on) override;
   void close() override;
+  void present(std::string_view startup_token) override;
   std::optional<Monitor> current_monitor() const override;
   std::optional<Monitor> primary_monitor() const override;
   std::vector<Monitor> available_monitors() const override;

@@ -14,7 +14,9 @@
 #include "backend/gtk/load_progress.h"
 #include "backend/gtk/menu_bar.h"
 #include "backend/gtk/notifications.h"
+#include "backend/gtk/own_page.h"
 #include "backend/gtk/ports.h"
+#include "backend/gtk/process_watch.h"
 #include "backend/gtk/save_as.h"
 #include "backend/gtk/web_context.h"
 #include "backend/gtk/window_events.h"
@@ -234,7 +236,8 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   // GTK's own order while the menu bar is in use (it holds a grab) or another widget has focus.
   if (gtk_grab_get_current() != nullptr) return FALSE;
   if (gtk_window_get_focus(window) != GTK_WIDGET(self->view)) return FALSE;
-  if (gtk_window_propagate_key_event(window, event)) return TRUE;
+  // With its process gone the page never hands a key back: the window acts on it at once.
+  if (page_process_alive(self->view) && gtk_window_propagate_key_event(window, event)) return TRUE;
   const KeyChord chord = chord_of(event);
   if (auto item = accelerated(self, event, chord)) {
     activate_item(self, item);
@@ -298,8 +301,7 @@ void show_failure(WebWindow* self, const char* address, LoadFailureKind kind) {
   const auto delay = retry_delay(self->attempts);
   self->retry_source = g_timeout_add_seconds(static_cast<guint>(delay.count()), on_retry, self);
   // Shown under the failed address, so Reload and Retry load that address again.
-  webkit_web_view_load_alternate_html(self->view, load_failure_page(failure).c_str(), address,
-                                      nullptr);
+  show_own_page(self->view, load_failure_page(failure), address);
 }
 
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* address, GError* error,
@@ -618,6 +620,7 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
 
   set_icon(self->window, std::string(host.identifier()), host.window_icon());
   self->mark_uri = png_data_uri(host.window_icon());
+  watch_page_process(self->view, host, self->webview_port, self->mark_uri);
   self->window_port->set_menu(host.default_menu());
   // The menu bar comes on top of the content area.
   int menu_height = 0;

@@ -1,0 +1,217 @@
+"""The application beside other programs and processes: a second start hands over to the running
+one, and a page whose web or network process is killed comes back."""
+
+import os
+import signal
+import subprocess
+import time
+import unittest
+from pathlib import Path
+
+import harness
+from dbus_standin import FileManagerStandIn
+from harness import session
+
+GREETING = "Hello, again! You've been greeted from Linux!"
+
+
+def helpers(app, kind):
+    """The engine's helper processes of `kind` ("WebProcess" or "NetworkProcess") below the
+    application, by the program they run."""
+    found = []
+    for pid in harness.process_tree(app.proc.pid)[1:]:
+        try:
+            program = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0]
+        except OSError:
+            continue
+        if program.endswith(b"WebKit" + kind.encode()):
+            found.append(pid)
+    return found
+
+
+def kill_helpers(app, kind):
+    pids = helpers(app, kind)
+    if not pids:
+        raise AssertionError(f"no {kind} below the application")
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    return pids
+
+
+def loads(s, count, timeout=40):
+    """The results of each complete load of lifecycle.html, once `count` loads have reported."""
+    got = s.results.wait_for(lambda got: sum(r.get("name") == "__done__" for r in got) >= count,
+                             timeout)
+    runs, current = [], {}
+    for result in got:
+        if result.get("name") == "__done__":
+            runs.append(current)
+            current = {}
+        else:
+            current[result["name"]] = result
+    return runs
+
+
+def done_count(s):
+    return sum(r.get("name") == "__done__" for r in s.results.posted)
+
+
+def page_requests(s):
+    return sum(r["method"] == "GET" and r["path"] == "/" for r in s.results.requests)
+
+
+class DeadWebProcess(unittest.TestCase):
+    def assert_page_works(self, run):
+        self.assertEqual(run["beat"].get("value"), "ping", run)
+        self.assertEqual(run["greet"].get("value"), GREETING, run)
+
+    def test_killed_once_the_page_comes_back_with_heartbeat_and_greet(self):
+        s = session()
+        app = s.launch("lifecycle.html")
+        try:
+            app.wait_window()
+            self.assert_page_works(loads(s, 1)[0])
+            kill_helpers(app, "WebProcess")
+            self.assert_page_works(loads(s, 2)[1])
+            self.assertTrue(app.running())
+        finally:
+            app.kill()
+
+    def test_the_third_end_within_a_minute_waits_for_reload(self):
+        s = session()
+        app = s.launch("lifecycle.html")
+        try:
+            app.wait_window()
+            loads(s, 1)
+            for count in (2, 3):
+                kill_helpers(app, "WebProcess")
+                loads(s, count)
+            kill_helpers(app, "WebProcess")
+            # The window shows its own page and loads nothing by itself.
+            requests = page_requests(s)
+            time.sleep(5)
+            app.screenshot("page-stopped")
+            self.assertEqual((done_count(s), page_requests(s)), (3, requests))
+            # Reload by its key brings the application back.
+            app.key("F5")
+            self.assert_page_works(loads(s, 4)[3])
+            # A fourth end in the same minute waits again; Enter chooses the page's Reload button.
+            kill_helpers(app, "WebProcess")
+            time.sleep(3)
+            self.assertEqual(done_count(s), 4)
+            app.key("Return")
+            self.assert_page_works(loads(s, 5)[4])
+            # While the window waits, the dead page's close subscription is gone: Ctrl+W closes.
+            kill_helpers(app, "WebProcess")
+            time.sleep(3)
+            app.key("ctrl+w")
+            self.assertEqual(app.wait_exit(), 0)
+            self.assertNotIn("close_requested", [r.get("name") for r in s.results.posted])
+        finally:
+            app.kill()
+
+    def test_ctrl_q_right_after_the_page_dies_quits(self):
+        s = session()
+        app = s.launch("lifecycle.html")
+        try:
+            app.wait_window()
+            loads(s, 1)
+            dead = kill_helpers(app, "WebProcess")
+            # Once the window has seen the end (it starts a process for its own page), the key
+            # cannot have gone to the dead process.
+            wait_until(lambda: set(helpers(app, "WebProcess")) - set(dead))
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0)
+        finally:
+            app.kill()
+
+
+class DeadNetworkProcess(unittest.TestCase):
+    def test_the_next_reload_works(self):
+        s = session()
+        app = s.launch("lifecycle.html")
+        try:
+            app.wait_window()
+            loads(s, 1)
+            kill_helpers(app, "NetworkProcess")
+            time.sleep(1)
+            app.key("F5")
+            run = loads(s, 2)[1]
+            self.assertEqual(run["greet"].get("value"), GREETING, run)
+            self.assertTrue(helpers(app, "NetworkProcess"))
+        finally:
+            app.kill()
+
+
+class SecondStart(unittest.TestCase):
+    def start_again(self, env):
+        """Starts the program once more and returns (exit status, standard error)."""
+        done = subprocess.run([harness.OPTIONS.binary], env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+        return done.returncode, done.stderr.decode("utf-8", "replace")
+
+    def test_without_a_session_bus_a_second_start_ends_with_a_message(self):
+        s = session()
+        app = s.launch("lifecycle.html")
+        try:
+            app.wait_window()
+            loads(s, 1)
+            without_display = {k: v for k, v in s.env.items() if k != "DISPLAY"}
+            for env in (s.env, without_display):
+                status, stderr = self.start_again(env)
+                self.assertEqual(status, 0, stderr)
+                self.assertIn(f"PAVIN is already running (process {app.proc.pid})", stderr)
+                self.assertIn("there is no session bus", stderr)
+            # The first keeps its one window and its page.
+            self.assertTrue(app.running())
+            self.assertEqual(app.window_ids(), [app.window])
+            self.assertEqual(done_count(s), 1)
+        finally:
+            app.kill()
+
+    def test_with_a_session_bus_a_second_start_brings_the_window_forward(self):
+        s = session()
+        if not s.start_window_manager():
+            self.skipTest("openbox is not installed")
+        bus = FileManagerStandIn()
+        saved = dict(s.env)
+        s.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+        app = s.launch("lifecycle.html")
+        try:
+            app.wait_window()
+            loads(s, 1)
+            without_display = {k: v for k, v in s.env.items() if k != "DISPLAY"}
+            for env in (s.env, without_display):
+                s.xdotool("windowminimize", "--sync", app.window)
+                self.assertIn("_NET_WM_STATE_HIDDEN", window_state(s, app.window))
+                status, stderr = self.start_again(env)
+                self.assertEqual((status, stderr), (0, ""))
+                wait_until(lambda: "_NET_WM_STATE_HIDDEN" not in window_state(s, app.window) and
+                           s.xdotool("getactivewindow", check=False) == app.window)
+            self.assertEqual(app.window_ids(), [app.window])
+            self.assertEqual(done_count(s), 1)
+        finally:
+            app.kill()
+            s.env.clear()
+            s.env.update(saved)
+            bus.close()
+
+
+def window_state(s, window):
+    return subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], env=s.env,
+                          capture_output=True, text=True, timeout=30).stdout
+
+
+def wait_until(condition, timeout=15):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("the condition did not hold in time")
+        time.sleep(0.05)
+
+
+if __name__ == "__main__":
+    harness.main()
