@@ -143,6 +143,7 @@ class Program {
     call.invoke_key = dispatcher_.invoke_key();
     call.url = std::string(bridge::testing::kFrontend);
     call.webview = host_.main_webview;
+    call.page = host_.main_page;
     Replies replies;
     dispatcher_.dispatch(std::move(call), replies.answer());
     while (!host_.tasks.empty()) {
