@@ -61,8 +61,9 @@ BENCHMARK(BM_HeartbeatPageListeners)->Arg(1)->Arg(16);
 void BM_EmitToWindowAmongOtherEvents(benchmark::State& state) {
   Shown shown;
   for (int i = 0; i < 64; ++i) {
-    shown.page->add_listener("event-" + std::to_string(i), {bridge::EventHub::next_event_id(),
-                                                            bridge::EventTarget::window("main"), 1});
+    shown.page->add_listener(
+        "event-" + std::to_string(i),
+        {bridge::EventHub::next_event_id(), bridge::EventTarget::window("main"), 1});
   }
   const Json size = {{"width", 1050}, {"height", 680}};
   for (auto _ : state) {

@@ -134,7 +134,7 @@ class WebviewPort : public std::enable_shared_from_this<WebviewPort> {
   // Runs a script in the bridge's own script world (kBridgeWorldName) of the document shown now:
   // how deliveries reach a page (bridge/page_load.h), never in the page's own world.
   virtual void run_in_bridge_world(const std::string& /*script*/) {}
-  virtual void edit(EditCommand /*command*/) {}                // edits the focused content
+  virtual void edit(EditCommand /*command*/) {}  // edits the focused content
   // Asks the page (its beforeunload) and closes the window as the user would when it agrees.
   virtual void try_close() {}
   // Position within its window and size. By default the web view fills the window's inner area;

@@ -50,7 +50,8 @@ std::string unknown_target_kind(std::string_view kind);
 // A delivery into web views that could not take a script.
 std::string event_not_delivered(std::string_view event, std::string_view webviews);
 // A listen whose page has been replaced (or is being replaced) while the call was on its way.
-inline constexpr std::string_view kListenFailed = "failed to register the event listener in the page";
+inline constexpr std::string_view kListenFailed =
+    "failed to register the event listener in the page";
 std::string channel_not_delivered(std::string_view webview);
 
 // path|resolve_directory with a base directory this system does not have.

@@ -57,7 +57,8 @@ void PageLoad::add_listener(std::string_view event, PageListener listener) {
   std::lock_guard guard(lock_);
   if (ended_) return;
   auto entry = listeners_.find(event);
-  if (entry == listeners_.end()) entry = listeners_.emplace(std::string(event), std::vector<PageListener>{}).first;
+  if (entry == listeners_.end())
+    entry = listeners_.emplace(std::string(event), std::vector<PageListener>{}).first;
   entry->second.push_back(std::move(listener));
 }
 
@@ -94,7 +95,8 @@ bool PageLoad::has_listener(std::string_view event, const TargetFilter& filter) 
 std::optional<std::uint32_t> PageLoad::store_body(Payload body, Clock::time_point now) {
   std::lock_guard guard(lock_);
   if (ended_) return std::nullopt;
-  std::erase_if(bodies_, [now](const auto& item) { return now - item.second.stored > kBodyLifetime; });
+  std::erase_if(bodies_,
+                [now](const auto& item) { return now - item.second.stored > kBodyLifetime; });
   const std::uint32_t id = next_body_++;
   bodies_.insert_or_assign(id, StoredBody{std::move(body), now});
   return id;
@@ -157,7 +159,8 @@ void PageLoads::end_current(Slot& slot, std::vector<ShownMenu>& left) {
   if (slot.current == nullptr) return;
   if (std::string token = slot.current->token(); !token.empty()) {
     slot.ended_tokens.push_back(std::move(token));
-    if (slot.ended_tokens.size() > kEndedTokensKept) slot.ended_tokens.erase(slot.ended_tokens.begin());
+    if (slot.ended_tokens.size() > kEndedTokensKept)
+      slot.ended_tokens.erase(slot.ended_tokens.begin());
   }
   auto shown = slot.current->end();
   left.insert(left.end(), std::make_move_iterator(shown.begin()),

@@ -7,8 +7,8 @@
 // - the script message channel, registered with reply for that world only: the world posts one
 //   string, the invoke key, the calling document's token, its address, a line feed and the JSON
 //   text of the call (nothing after the line feed: the document's first message, which only
-//   names its token). call_from_message() reads it; the reply is message_reply(reply), or nothing for a
-//   dropped call (wrong invoke key).
+//   names its token). call_from_message() reads it; the reply is message_reply(reply), or nothing
+//   for a dropped call (wrong invoke key).
 // - a POST to bridge://localhost/<percent-encoded key>, used for raw-byte payloads (the only
 //   transport that carries bytes as they are). The key header is checked with
 //   scheme_key_matches() before the back-end reads the body (at most kMaxCallBytes of it);

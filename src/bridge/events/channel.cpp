@@ -41,7 +41,8 @@ struct Channel::State {
   State(const State&) = delete;
   State& operator=(const State&) = delete;
   ~State() {
-    if (const auto live = page.lock()) live->deliver(channel_end_delivery(callback, counter.load()));
+    if (const auto live = page.lock())
+      live->deliver(channel_end_delivery(callback, counter.load()));
   }
 
   // Not owned: a page load holds menus whose handlers hold channels back to it.

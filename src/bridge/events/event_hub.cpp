@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "bridge/args.h"
-#include "bridge/errors.h"
 #include "bridge/delivery.h"
+#include "bridge/errors.h"
 #include "bridge/page_names.h"
 #include "bridge/ports.h"
 

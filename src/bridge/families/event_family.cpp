@@ -1,10 +1,10 @@
 #include "bridge/families/event_family.h"
 
 #include "bridge/args.h"
-#include "bridge/events/event_hub.h"
 #include "bridge/errors.h"
-#include "bridge/page_load.h"
+#include "bridge/events/event_hub.h"
 #include "bridge/host.h"
+#include "bridge/page_load.h"
 #include "bridge/ports.h"
 
 namespace lumex::bridge {

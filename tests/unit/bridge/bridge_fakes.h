@@ -16,12 +16,12 @@
 #include "bridge/events/event_hub.h"
 #include "bridge/host.h"
 #include "bridge/menu/menu_tree.h"
-#include "bridge/ports.h"
 #include "bridge/page_load.h"
-#include "events_fakes.h"
+#include "bridge/ports.h"
 #include "bridge/resources.h"
 #include "config/app_context.h"
 #include "config/context_creation.h"
+#include "events_fakes.h"
 
 namespace lumex::bridge::testing {
 

@@ -159,9 +159,8 @@ TEST(ChannelBodies, ABodyBelongsToItsPageLoadAndExpires) {
   // An unfetched body expires.
   auto old = shown.page->store_body(Json("d"), now);
   ASSERT_TRUE(old.has_value());
-  EXPECT_FALSE(
-      shown.page->take_body(*old, now + PageLoad::kBodyLifetime + std::chrono::seconds(1))
-          .has_value());
+  EXPECT_FALSE(shown.page->take_body(*old, now + PageLoad::kBodyLifetime + std::chrono::seconds(1))
+                   .has_value());
 
   // A new document drops the bodies of the old one, and the old one stores none.
   auto dropped = shown.page->store_body(Json("b"), now);

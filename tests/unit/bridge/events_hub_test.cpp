@@ -11,8 +11,8 @@
 namespace lumex::bridge {
 namespace {
 
-using testing::delivered_ids;
 using testing::add_listener;
+using testing::delivered_ids;
 using testing::RecordingWebview;
 using testing::remove_listener;
 
@@ -240,12 +240,12 @@ TEST(CloseRequest, SubscribedOnlyByAWindowOrWebviewWindowListenerWithTheLabel) {
   };
   for (const auto& [target, subscribed] : cases) {
     PageLoads pages;
-  EventHub hub{pages};
+    EventHub hub{pages};
     auto webview = std::make_shared<RecordingWebview>("main");
     EventId id = EventHub::next_event_id();
     add_listener(pages, webview, "native://close-requested", id, target, 1);
     add_listener(pages, webview, "native://resize", EventHub::next_event_id(),
-                          EventTarget::window("main"), 2);
+                 EventTarget::window("main"), 2);
     EXPECT_EQ(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")),
               subscribed)
         << to_json(target).dump();
@@ -263,7 +263,7 @@ TEST(PageCommit, TheWebviewsPageListenersAndItsCloseSubscriptionGoWithItsPage) {
     add_listener(pages, webview, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 1);
   }
   add_listener(pages, webview, "native://close-requested", EventHub::next_event_id(),
-                        EventTarget::window("main"), 2);
+               EventTarget::window("main"), 2);
   add_listener(pages, other, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 3);
   ASSERT_TRUE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
 

@@ -86,7 +86,8 @@ JSCVirtualMachine* engine() {
 
 // Runs a script in a context; a thrown exception fails the test.
 std::string run_in(JSCContext* context, std::string_view script) {
-  JSCValue* value = jsc_context_evaluate(context, script.data(), static_cast<gssize>(script.size()));
+  JSCValue* value =
+      jsc_context_evaluate(context, script.data(), static_cast<gssize>(script.size()));
   if (JSCException* e = jsc_context_get_exception(context)) {
     ADD_FAILURE() << jsc_exception_report(e) << "\nin: " << script.substr(0, 300);
     jsc_context_clear_exception(context);
@@ -132,7 +133,8 @@ class Page : public WebviewPort {
   const std::string& token() const { return token_; }
   // The calls the bridge world posted (message texts) and not yet answered.
   std::vector<std::string> posted() {
-    return Json::parse(run_in(bridge_, "posted.map((p) => p.text)")).get<std::vector<std::string>>();
+    return Json::parse(run_in(bridge_, "posted.map((p) => p.text)"))
+        .get<std::vector<std::string>>();
   }
 
   std::string label() const override { return "main"; }
@@ -220,8 +222,9 @@ TEST(PageEvents, NamesOfObjectMembersStayInsideTheRegistry) {
 TEST(PageEvents, DeliveriesForAnotherDocumentNeverReachIt) {
   Shown shown;
   Page& mine = *shown.page;
-  mine.run("var got = []; var h = window.__LUMEX_INTERNALS__.transformCallback((e) => "
-           "got.push(e.payload));");
+  mine.run(
+      "var got = []; var h = window.__LUMEX_INTERNALS__.transformCallback((e) => "
+      "got.push(e.payload));");
   const auto h = mine.json("h").get<std::uint32_t>();
   ASSERT_TRUE(shown.load->deliver(listen_delivery("secret", 1, EventTarget::any(), h)));
 

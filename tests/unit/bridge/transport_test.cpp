@@ -16,9 +16,8 @@ Result<PageCall> call_from_scheme_request(std::string_view key, SchemeRequest r)
 Result<PageCall> message(std::string_view call,
                          std::string_view document = "https://app.example/page",
                          std::string_view page = "https://app.example/page") {
-  return call_from_message("K" + std::string(kToken) + std::string(document) + "\n" +
-                               std::string(call),
-                           page, kKey);
+  return call_from_message(
+      "K" + std::string(kToken) + std::string(document) + "\n" + std::string(call), page, kKey);
 }
 
 std::string header(const Headers& headers, std::string_view name) {
@@ -205,9 +204,9 @@ TEST(MessageTransport, KeyIsCheckedBeforeAnythingIsRead) {
     EXPECT_NE(call->invoke_key, kKey);
     EXPECT_EQ(call->key, "");
   }
-  auto large =
-      call_from_message("K" + std::string(kToken) + "https://a/\n" + std::string(kMaxCallBytes, ' '),
-                        "https://a/", kKey);
+  auto large = call_from_message(
+      "K" + std::string(kToken) + "https://a/\n" + std::string(kMaxCallBytes, ' '), "https://a/",
+      kKey);
   ASSERT_FALSE(large.ok());
   EXPECT_EQ(large.error().message, kCallTooLarge);
   auto deep = message(R"({"cmd":"c","callback":1,"error":2,"payload":)" + std::string(300, '[') +

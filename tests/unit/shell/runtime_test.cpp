@@ -219,9 +219,8 @@ TEST(Runtime, CloseIsLeftToThePageOnlyWhenItListensForThisWindow) {
     // The request is heard whether or not the page decides the close.
     const std::string delivered = "E" + std::to_string(id) + "\\nnative://close-requested";
     const bool heard = std::any_of(
-        webview->scripts.begin(), webview->scripts.end(), [&](const std::string& script) {
-          return script.find(delivered) != std::string::npos;
-        });
+        webview->scripts.begin(), webview->scripts.end(),
+        [&](const std::string& script) { return script.find(delivered) != std::string::npos; });
     EXPECT_EQ(heard, c.hears);
   }
 }
