@@ -29,7 +29,6 @@ struct WebWindow {
   WebKitWebView* view = nullptr;
   GtkBox* box = nullptr;
   GtkWidget* menu_bar = nullptr;
-  GtkAccelGroup* accelerators = nullptr;  // the menu bar's, held by the window
   GtkWidget* notice = nullptr;  // an info bar under the menu bar, hidden until a notice comes
   GtkWidget* notice_text = nullptr;
   std::shared_ptr<GtkWindowPort> window_port;
@@ -70,18 +69,14 @@ void perform(gpointer target, StandardAction action) {
   self->host->menu_action(self->label, action);
 }
 
-// Replaces the menu bar (and its accelerators) with a rendering of `menu`.
+// Shows a rendering of `menu` in the menu bar.
 void render_menu_bar(WebWindow* self, const std::shared_ptr<MenuNode>& menu) {
-  if (self->menu_bar != nullptr) gtk_widget_destroy(self->menu_bar);
-  if (self->accelerators != nullptr) {
-    gtk_window_remove_accel_group(self->window, self->accelerators);
+  if (self->menu_bar == nullptr) {
+    self->menu_bar = gtk_menu_bar_new();
+    gtk_box_pack_start(self->box, self->menu_bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(self->box, self->menu_bar, 0);
   }
-  self->accelerators = gtk_accel_group_new();
-  gtk_window_add_accel_group(self->window, self->accelerators);
-  g_object_unref(self->accelerators);  // the window holds it
-  self->menu_bar = build_menu_bar(menu, self->accelerators, perform, self);
-  gtk_box_pack_start(self->box, self->menu_bar, FALSE, FALSE, 0);
-  gtk_box_reorder_child(self->box, self->menu_bar, 0);
+  fill_menu_bar(self->menu_bar, menu, perform, self);
   gtk_widget_show_all(self->menu_bar);
   // Full screen keeps the bar hidden, whichever menu it shows.
   if (self->window_port->is_fullscreen()) gtk_widget_hide(self->menu_bar);
@@ -96,7 +91,7 @@ void on_menu_closed(GtkMenuShell* menu, gpointer) { g_idle_add(destroy_menu, men
 
 void show_popup(WebWindow* self, const std::shared_ptr<MenuNode>& tree,
                 std::optional<PhysicalPosition> at) {
-  GtkWidget* menu = build_menu(tree, self->accelerators, perform, self);
+  GtkWidget* menu = build_menu(tree, perform, self);
   GtkWidget* view = GTK_WIDGET(self->view);
   gtk_menu_attach_to_widget(GTK_MENU(menu), view, nullptr);
   g_signal_connect(menu, "deactivate", G_CALLBACK(on_menu_closed), nullptr);
@@ -216,9 +211,15 @@ void activate_item(WebWindow* self, const std::shared_ptr<MenuNode>& item) {
 gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   GtkWindow* window = GTK_WINDOW(widget);
-  // GTK's own order while the menu bar is in use (it holds a grab) or another widget has focus.
-  if (gtk_grab_get_current() != nullptr) return FALSE;
-  if (gtk_window_get_focus(window) != GTK_WIDGET(self->view)) return FALSE;
+  // GTK's own order while the menu bar is in use (it holds a grab) or another widget has focus:
+  // the menu's accelerators, then mnemonics and the focused widget.
+  if (gtk_grab_get_current() != nullptr || gtk_window_get_focus(window) != GTK_WIDGET(self->view)) {
+    if (auto item = accelerated(self, event, chord_of(event))) {
+      activate_item(self, item);
+      return TRUE;
+    }
+    return FALSE;
+  }
   if (gtk_window_propagate_key_event(window, event)) return TRUE;
   const KeyChord chord = chord_of(event);
   if (auto item = accelerated(self, event, chord)) {

@@ -28,8 +28,8 @@ std::shared_ptr<MenuNode> default_tree() {
 }
 
 std::optional<KeyChord> accelerator_of(const MenuNode& menu, StandardAction action) {
-  for (const auto& submenu : menu.items) {
-    for (const auto& item : submenu->items) {
+  for (const auto& submenu : menu.items()) {
+    for (const auto& item : submenu->items()) {
       if (item->action == action) return accelerator(*item);
     }
   }
@@ -115,14 +115,14 @@ TEST(Keys, PageMenusAreSearchedThroughEnabledSubmenus) {
   auto file = node(K::Submenu, "file");
   auto deep = node(K::Submenu, "deep");
   auto off = node(K::Submenu, "off");
-  deep->items = {node(K::Check, "wrap", Shortcut{"z", false, false, true})};
+  deep->append(node(K::Check, "wrap", Shortcut{"z", false, false, true}));
   auto disabled = node(K::MenuItem, "save-as", Shortcut{"s", false, true, false, true});
   disabled->enabled = false;
-  file->items = {node(K::MenuItem, "save", Shortcut{"s", false, false, false, true}), disabled,
-                 deep};
+  file->insert(
+      0, {node(K::MenuItem, "save", Shortcut{"s", false, false, false, true}), disabled, deep});
   off->enabled = false;
-  off->items = {node(K::MenuItem, "hidden", Shortcut{"h", false, false, false, true})};
-  menu->items = {file, off};
+  off->append(node(K::MenuItem, "hidden", Shortcut{"h", false, false, false, true}));
+  menu->insert(0, {file, off});
 
   const auto id_of = [&](const KeyChord& chord) {
     auto item = accelerated_item(*menu, chord);
