@@ -350,9 +350,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         webkit_navigation_policy_decision_get_navigation_action(navigation);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* address = webkit_uri_request_get_uri(request);
-    if (address == nullptr || window_shows(address)) return FALSE;
+    const NavigationTarget target =
+        address != nullptr ? navigation_target(address) : NavigationTarget::Window;
+    if (target == NavigationTarget::Window) return FALSE;
     webkit_policy_decision_ignore(decision);
-    open_elsewhere(self, address, webkit_navigation_action_is_user_gesture(action));
+    if (target == NavigationTarget::Opener) {
+      open_elsewhere(self, address, webkit_navigation_action_is_user_gesture(action));
+    }
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
@@ -371,8 +375,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 // window; the address goes to the system opener.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* address = webkit_uri_request_get_uri(request);
+  if (address == nullptr || navigation_target(address) == NavigationTarget::Nowhere) return nullptr;
   // The engine asks for a new window only on a click or key (scripts may not open one alone).
-  open_elsewhere(static_cast<WebWindow*>(data), webkit_uri_request_get_uri(request), true);
+  open_elsewhere(static_cast<WebWindow*>(data), address, true);
   return nullptr;
 }
 
