@@ -290,7 +290,8 @@ Result<PageCall> call_from_message(std::string_view message, std::string_view pa
   if (message.size() > kMaxCallBytes) return Error{std::string(kCallTooLarge)};
   message.remove_prefix(expected_key.size());
   const auto line = message.find('\n');
-  if (line == std::string_view::npos) return Error{std::string(errors::kInvalidMessage)};
+  // Only the head of a text over the limit comes this far, without its line feed.
+  if (line == std::string_view::npos) return Error{std::string(kCallTooLarge)};
   const std::string_view document = message.substr(0, line);
   auto whole = parse_call_json(message.substr(line + 1), errors::kInvalidMessage);
   if (!whole) return whole.error();
