@@ -267,11 +267,27 @@ class MenuBounds(unittest.TestCase):
         self.assertTrue(alive)
 
 
-class ShellAddresses(unittest.TestCase):
+class Navigation(unittest.TestCase):
     def test_the_window_goes_to_no_other_host_on_the_shells_schemes(self):
         results = session().run_page("shell_hosts.html", timeout=90)
         for name in ("appres_elsewhere", "bridge_elsewhere", "appres_port", "appres_user"):
             self.assertEqual(results[name].get("value"), "stayed", name)
+
+    def test_an_address_without_a_text_form_then_quit(self):
+        # In the sanitizer build, a report from any process of this launch fails the file.
+        s = session()
+        app = s.launch("no_text_form.html")
+        try:
+            app.wait_window()
+            wait_named(s, "leaving", 30)
+            # The engine releases the application process's script context after some 10 s
+            # without a message: that release, too, happens before the quit.
+            time.sleep(15)
+            self.assertTrue(app.running())
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0)
+        finally:
+            app.kill()
 
 
 if __name__ == "__main__":
