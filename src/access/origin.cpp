@@ -36,22 +36,34 @@ bool ambiguous_authority(std::string_view text) {
 
 const Url& asset_address() {
   static const Url url =
-      Url::parse(std::string(kAssetScheme) + "://" + std::string(kAssetHost)).value();
+      Url::parse(std::string(kAssetScheme) + "://" + std::string(kShellHost)).value();
   return url;
 }
 
 }  // namespace
 
+bool on_shell_scheme(const Url& url) {
+  return std::ranges::find(kShellSchemes, url.scheme()) != kShellSchemes.end();
+}
+
+bool is_shell_address(std::string_view url) {
+  // Judged on the text as written: the parser decodes escapes in a host, where the engine keeps
+  // them in the host of a custom scheme.
+  const Result<Url> parsed = Url::parse(url);
+  if (!parsed || !on_shell_scheme(*parsed)) return false;
+  const std::string_view rest = url.substr(parsed->scheme().size());
+  if (!rest.starts_with("://")) return false;
+  return rest.substr(3, rest.substr(3).find_first_of("/?#")) == kShellHost;
+}
+
 Origin classify_origin(std::string_view page_url, const std::optional<Url>& frontend_location) {
   Result<Url> parsed = Url::parse(page_url);
   if (!parsed || ambiguous_authority(page_url)) return Origin::remote(std::string(page_url));
   const Url& address = *parsed;
-  const Url& asset = asset_address();
-  if (address.scheme() == asset.scheme() && same_host(address.host(), asset.host())) {
-    return Origin::local();
+  if (on_shell_scheme(address)) {
+    return is_shell_address(page_url) ? Origin::local() : Origin::remote(std::string(page_url));
   }
-  if (under_base(address, frontend_location ? *frontend_location : asset)) return Origin::local();
-  if (std::ranges::find(kShellSchemes, address.scheme()) != kShellSchemes.end()) {
+  if (under_base(address, frontend_location ? *frontend_location : asset_address())) {
     return Origin::local();
   }
   return Origin::remote(std::string(page_url));

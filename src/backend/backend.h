@@ -213,7 +213,8 @@ class Host {
                               std::function<void(SchemeResponse)> respond) = 0;
   // A message posted on the channel; `reply` is called once, on the main thread, with the text
   // to return (as a string) to the bridge world's promise, or with nothing: release the reply
-  // unanswered.
+  // unanswered. Of a text longer than kMaxCallBytes characters the back-end copies nothing but its
+  // head (at most its first line, without the line feed), which the host refuses as too large.
   virtual void script_message(std::shared_ptr<WebviewPort> from, std::string message,
                               std::function<void(std::optional<std::string>)> reply) = 0;
 };

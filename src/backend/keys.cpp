@@ -95,16 +95,15 @@ std::optional<KeyChord> accelerator(const MenuNode& item) {
 }
 
 std::shared_ptr<MenuNode> accelerated_item(const MenuNode& menu, const KeyChord& pressed) {
-  for (const auto& item : menu.items) {
+  std::shared_ptr<MenuNode> found;
+  walk_items(menu, [&](const std::shared_ptr<MenuNode>& item, std::size_t) {
     // A predefined item has no enabled state of its own.
-    if (!item->enabled && item->kind != MenuKind::Predefined) continue;
-    if (item->is_container()) {
-      if (auto found = accelerated_item(*item, pressed)) return found;
-    } else if (accelerator(*item) == pressed) {
-      return item;
-    }
-  }
-  return nullptr;
+    if (!item->enabled && item->kind != MenuKind::Predefined) return Walk::Skip;
+    if (item->is_container() || accelerator(*item) != pressed) return Walk::Enter;
+    found = item;
+    return Walk::Stop;
+  });
+  return found;
 }
 
 std::optional<NavigationAction> navigation_key(const KeyChord& pressed) {

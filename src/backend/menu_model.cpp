@@ -96,9 +96,9 @@ std::shared_ptr<MenuNode> menu_tree(const MenuModel& model,
       node->action = item.kind == Kind::Separator  ? StandardAction::Separator
                      : item.kind == Kind::Services ? StandardAction::Services
                                                    : item.action;
-      sub->items.push_back(std::move(node));
+      sub->append(std::move(node));
     }
-    root->items.push_back(std::move(sub));
+    root->append(std::move(sub));
   }
   return root;
 }

@@ -3,12 +3,14 @@
 // renders a tree (as a window's menu bar or as a context menu) and calls activate() on the item
 // the user chose; the bridge's menu commands change trees (bridge/menu/menu_tree.h).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumex::backend {
@@ -60,7 +62,15 @@ struct MenuIcon {
   std::string path;
 };
 
+// One node of a menu tree. A node has at most one parent: its items change only through insert()
+// and remove_at(), which keep every item's parent link, so no node sits in two places and no walk
+// meets a node twice.
 struct MenuNode {
+  MenuNode() = default;
+  MenuNode(const MenuNode&) = delete;
+  MenuNode& operator=(const MenuNode&) = delete;
+  ~MenuNode();
+
   MenuKind kind = MenuKind::MenuItem;
   std::string id;
   std::string text;  // may hold one "&" marker
@@ -69,12 +79,46 @@ struct MenuNode {
   std::optional<Shortcut> accelerator;
   std::optional<MenuIcon> icon;
   StandardAction action = StandardAction::About;  // Predefined items only
-  std::vector<std::shared_ptr<MenuNode>> items;   // Menu and Submenu only
   // Told the item's id on activation (the page's channel for the item), when set.
   std::function<void(const std::string& id)> on_activate;
 
   bool is_container() const { return kind == MenuKind::Menu || kind == MenuKind::Submenu; }
+  const std::vector<std::shared_ptr<MenuNode>>& items() const { return items_; }  // Menu, Submenu
+  const MenuNode* parent() const { return parent_; }  // the container holding this node, or null
+
+  // Puts `items` at `position` (at most the number of items). Every one of them must have no
+  // parent and be neither this node nor one of its ancestors: the caller checks that first (the
+  // page's changes go through bridge/menu/menu_tree.h, which also bounds a tree's size).
+  void insert(std::size_t position, const std::vector<std::shared_ptr<MenuNode>>& items);
+  void append(std::shared_ptr<MenuNode> item);
+  // Takes out the item at `position` (less than the number of items); it has no parent then.
+  std::shared_ptr<MenuNode> remove_at(std::size_t position);
+
+ private:
+  std::vector<std::shared_ptr<MenuNode>> items_;
+  MenuNode* parent_ = nullptr;
 };
+
+// What a walk does after visiting an item: go into its items, pass over them, or end.
+enum class Walk { Enter, Skip, Stop };
+
+// Visits the items below `menu` depth first, in menu order, without recursion: `visit(item,
+// level)` gets each item and its level (1 for the items of `menu`, 2 for theirs, ...).
+template <class Visit>
+void walk_items(const MenuNode& menu, Visit&& visit) {
+  std::vector<std::pair<const MenuNode*, std::size_t>> stack{{&menu, 0}};
+  while (!stack.empty()) {
+    auto& [node, next] = stack.back();
+    if (next == node->items().size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::shared_ptr<MenuNode>& item = node->items()[next++];
+    const Walk step = visit(item, stack.size());
+    if (step == Walk::Stop) return;
+    if (step == Walk::Enter && !item->items().empty()) stack.emplace_back(item.get(), 0);
+  }
+}
 
 // An activation of `item` (a click, its accelerator, a toggle): a check item flips its state, and
 // the item's id goes to on_activate.

@@ -2,20 +2,24 @@
 
 #include <array>
 
+#include "access/origin.h"
 #include "base/json.h"
 #include "base/url.h"
 
 namespace lumex::backend {
 
-bool window_shows(std::string_view url) {
-  constexpr std::array<std::string_view, 8> kShown = {"http", "https", "appres", "about",
-                                                      "data", "blob",  "file",   "bridge"};
+NavigationTarget navigation_target(std::string_view url) {
+  constexpr std::array<std::string_view, 6> kWeb = {"http", "https", "about",
+                                                    "data", "blob",  "file"};
   auto parsed = Url::parse(url);
-  if (!parsed) return true;  // the engine reports what it cannot parse itself
-  for (std::string_view scheme : kShown) {
-    if (parsed->scheme() == scheme) return true;
+  if (!parsed) return NavigationTarget::Window;  // the engine reports what it cannot parse itself
+  if (access::on_shell_scheme(*parsed)) {
+    return access::is_shell_address(url) ? NavigationTarget::Window : NavigationTarget::Nowhere;
   }
-  return false;
+  for (std::string_view scheme : kWeb) {
+    if (parsed->scheme() == scheme) return NavigationTarget::Window;
+  }
+  return NavigationTarget::Opener;
 }
 
 std::string open_elsewhere_script(std::string_view url, bool by_user) {

@@ -14,8 +14,12 @@
 
 namespace lumex::backend {
 
-// True for the schemes the window displays itself.
-bool window_shows(std::string_view url);
+// Where a navigation to `url` goes. The window shows the web's schemes and the shell's own
+// addresses (appres://localhost, bridge://localhost); an address of another host on the shell's
+// schemes goes nowhere, since nothing there is the application's and it must not take on the
+// rights of a local page; addresses of other schemes go to the system opener.
+enum class NavigationTarget { Window, Opener, Nowhere };
+NavigationTarget navigation_target(std::string_view url);
 
 // The script, run in the page, that asks the opener to open `url` and logs a refusal; when no
 // click or key of the user led to it (`by_user` false), it only logs the refusal.

@@ -20,7 +20,7 @@ std::vector<std::string> notifying_origins(const std::optional<Url>& app_locatio
     }
     origins.push_back(std::move(origin));
   }
-  origins.push_back(std::string(access::kAssetScheme) + "://" + std::string(access::kAssetHost));
+  origins.push_back(std::string(access::kAssetScheme) + "://" + std::string(access::kShellHost));
   return origins;
 }
 

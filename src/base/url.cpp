@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <string_view>
+
 namespace lumex {
 
 namespace {
@@ -27,7 +29,10 @@ Result<Url> Url::parse(std::string_view text) {
   Url url;
   // Some addresses parse but have no text form (a path starting "//" without an authority, as
   // in "about:/.//x"): nothing can be judged or opened by them, so they do not parse here either.
-  char* normalised = g_uri_to_string(uri);
+  // GLib would refuse to write one with a critical warning; it is not asked to.
+  const std::string_view path = g_uri_get_path(uri);
+  char* normalised =
+      g_uri_get_host(uri) == nullptr && path.starts_with("//") ? nullptr : g_uri_to_string(uri);
   if (normalised == nullptr) {
     g_uri_unref(uri);
     return Error{"the URL has no text form"};

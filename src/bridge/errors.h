@@ -81,6 +81,11 @@ std::string menu_kind_mismatch(std::uint64_t rid, std::string_view actual, std::
 inline constexpr std::string_view kMenuInMenu = "a menu cannot be an item of another menu";
 inline constexpr std::string_view kMenuContainsItself = "a menu cannot contain itself";
 inline constexpr std::string_view kMenuItemNotInMenu = "the item is not in this menu";
+inline constexpr std::string_view kMenuItemHasParent =
+    "the item is already in a menu: remove it from there first";
+inline constexpr std::string_view kMenuTooDeep = "a menu cannot nest more than 16 levels deep";
+inline constexpr std::string_view kMenuTooLarge =
+    "a menu cannot hold more than 256 items, counting the items of its submenus";
 inline constexpr std::string_view kMenuItemOptions =
     "a menu item is a [rid, kind] reference or an item options object";
 

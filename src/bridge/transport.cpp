@@ -296,7 +296,8 @@ Result<PageCall> call_from_message(std::string_view message, std::string_view pa
   call.page_token = std::string(message.substr(0, kPageTokenLength));
   message.remove_prefix(kPageTokenLength);
   const auto line = message.find('\n');
-  if (line == std::string_view::npos) return Error{std::string(errors::kInvalidMessage)};
+  // Only the head of a text over the limit comes this far, without its line feed.
+  if (line == std::string_view::npos) return Error{std::string(kCallTooLarge)};
   const std::string_view document = message.substr(0, line);
   if (line + 1 == message.size()) {
     call.announce = true;

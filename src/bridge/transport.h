@@ -8,7 +8,9 @@
 //   string, the invoke key, the calling document's token, its address, a line feed and the JSON
 //   text of the call (nothing after the line feed: the document's first message, which only
 //   names its token). call_from_message() reads it; the reply is message_reply(reply), or nothing
-//   for a dropped call (wrong invoke key).
+//   for a dropped call (wrong invoke key). The world refuses a call over kMaxCallBytes itself;
+//   should a longer text come all the same, the back-end hands on only its head, up to the line
+//   feed.
 // - a POST to bridge://localhost/<percent-encoded key>, used for raw-byte payloads (the only
 //   transport that carries bytes as they are). The key header is checked with
 //   scheme_key_matches() before the back-end reads the body (at most kMaxCallBytes of it);
@@ -74,7 +76,8 @@ SchemeResponse dropped_response();
 // is read: with a wrong one the call carries only that key, for the dispatcher to drop. The call
 // is judged by the document's address when it has the web view's origin, and as an unknown
 // remote page otherwise (a message of a page that has just been replaced). A malformed message
-// fails with a text; the back-end then replies with message_reply(Reply{true, text}).
+// fails with a text; the back-end then replies with message_reply(Reply{true, text}). A text over
+// kMaxCallBytes, or a head without the line feed, fails with kCallTooLarge.
 Result<PageCall> call_from_message(std::string_view message, std::string_view page_url,
                                    std::string_view expected_key);
 // For a call that came as a message with a reply channel: the text handed back to the bridge

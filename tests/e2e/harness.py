@@ -375,6 +375,11 @@ class Session:
             "XDG_RUNTIME_DIR": str(runtime),
             "HOME": str(self.tmp),
         })
+        # Sanitizer builds: the few reports that arise wholly inside the engine's own libraries,
+        # which are not instrumented, are not the program's (ubsan.supp says which). Other builds
+        # read no such option.
+        ubsan = [env.get("UBSAN_OPTIONS", ""), f"suppressions={HERE / 'ubsan.supp'}"]
+        env["UBSAN_OPTIONS"] = ":".join(part for part in ubsan if part)
         return env
 
     def _start_server(self, port, wait=180):

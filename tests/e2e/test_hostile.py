@@ -12,13 +12,34 @@ from harness import session
 GREETING = "Hello, {}! You've been greeted from Linux!"
 TOO_DEEP = "bridge call nested too deeply: the limit is 256 levels"
 TOO_LARGE = "bridge call too large: the limit is 33554432 bytes"
+MENU_DEPTH, MENU_ITEMS = 16, 256
+MENU_HAS_PARENT = "the item is already in a menu: remove it from there first"
+MENU_TOO_DEEP = "a menu cannot nest more than 16 levels deep"
+MENU_TOO_LARGE = "a menu cannot hold more than 256 items, counting the items of its submenus"
+
+
+def status_kib(pid, field):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith(field + ":"):
+            return int(line.split()[1])
+    return 0
 
 
 def rss_kib(pid):
-    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmRSS:"):
-            return int(line.split()[1])
-    return 0
+    return status_kib(pid, "VmRSS")
+
+
+def launched_at(s, target):
+    """Starts the application on `target` (a path, or an address of the foreign server) through a
+    redirect of the application's own address, once that page has been asked for."""
+    s.routes["/"] = (302, {"Location": target}, b"")
+    try:
+        app = s.launch("blank.html")
+        app.wait_window()
+        s.results.wait_request(target.removeprefix(harness.FOREIGN_ORIGIN), 60)
+    finally:
+        del s.routes["/"]
+    return app
 
 
 def wait_named(s, name, timeout):
@@ -250,6 +271,84 @@ class PageLife(unittest.TestCase):
         finally:
             app.kill()
             del s.routes["/"]
+
+
+class HugeCall(unittest.TestCase):
+    def test_a_256_mib_call_is_refused_before_it_costs_the_application_process(self):
+        # The page waits for "go" so the baseline is read first; VmHWM is the process's peak.
+        s = session()
+        for ctx, target in (("app", "/huge_call.html"),
+                            ("foreign", f"{harness.FOREIGN_ORIGIN}/huge_call.html")):
+            with self.subTest(ctx=ctx):
+                app = launched_at(s, target)
+                try:
+                    wait_named(s, "ready", 60)
+                    baseline = status_kib(app.proc.pid, "VmHWM")
+                    s.stash = b"go"
+                    wait_named(s, "__done__", 300)
+                    peak = status_kib(app.proc.pid, "VmHWM")
+                    alive = app.running()
+                finally:
+                    app.kill()
+                results = {r["name"]: r for r in s.results.posted}
+                for name in ("json_256mib", "bytes_256mib"):
+                    self.assertEqual(results[name].get("error"), TOO_LARGE, name)
+                self.assertEqual(results["still_answers"].get("value"), GREETING.format("after"))
+                self.assertTrue(alive)
+                print(f"\n  {ctx}: application process peak {baseline} KiB before, {peak} KiB "
+                      "after two 256 MiB calls")
+                self.assertLess(peak - baseline, 64 * 1024)
+
+
+class MenuBounds(unittest.TestCase):
+    def test_graphs_deep_chains_and_oversized_menus_are_refused(self):
+        s = session()
+        app = launched_at(s, f"/hostile_menus.html?depth={MENU_DEPTH}&items={MENU_ITEMS}")
+        try:
+            posted = s.results.wait_for(
+                lambda got: any(r.get("name") == "__done__" for r in got), 300)
+            alive = app.running()
+        finally:
+            app.kill()
+        results = {r["name"]: r for r in posted}
+        # (what the page grew, how many steps it made, the refusal that stopped it)
+        for name, made, error in (("dag", 1, MENU_HAS_PARENT),
+                                  ("chain", MENU_DEPTH + 1, MENU_TOO_DEEP)):
+            value = results[name]["value"]
+            self.assertEqual((value["made"], value["error"]), (made, error), name)
+            print(f"\n  {name}: refused at step {made} after {value['ms']} ms")
+        self.assertEqual(results["nested_options"].get("error"), MENU_TOO_DEEP)
+        self.assertEqual(results["one_item_too_many"].get("error"), MENU_TOO_LARGE)
+        self.assertEqual(results["still_answers"].get("value"), GREETING.format("menus"))
+        self.assertIn("value", results["costliest_call"], results["costliest_call"])
+        costliest = results["costliest_call"]["value"]
+        self.assertEqual(costliest["refused"], MENU_TOO_DEEP)
+        print(f"  a change to a shown menu at both bounds: {costliest['msPerChange']:.1f} ms "
+              "per call, seen from the page")
+        self.assertTrue(alive)
+
+
+class Navigation(unittest.TestCase):
+    def test_the_window_goes_to_no_other_host_on_the_shells_schemes(self):
+        results = session().run_page("shell_hosts.html", timeout=90)
+        for name in ("appres_elsewhere", "bridge_elsewhere", "appres_port", "appres_user"):
+            self.assertEqual(results[name].get("value"), "stayed", name)
+
+    def test_an_address_without_a_text_form_then_quit(self):
+        # In the sanitizer build, a report from any process of this launch fails the file.
+        s = session()
+        app = s.launch("no_text_form.html")
+        try:
+            app.wait_window()
+            wait_named(s, "leaving", 30)
+            # The engine releases the application process's script context after some 10 s
+            # without a message: that release, too, happens before the quit.
+            time.sleep(15)
+            self.assertTrue(app.running())
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0)
+        finally:
+            app.kill()
 
 
 if __name__ == "__main__":

@@ -103,6 +103,25 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
 
 using SharedReply = std::shared_ptr<WebKitScriptMessageReply>;
 
+// A text over kMaxCallBytes characters (at least as many bytes) is not converted whole: only its
+// head goes on, enough for the host to check the key and refuse the call as too large.
+GCharPtr message_text(JSCValue* value) {
+  constexpr int kHeadCharacters = 256;
+  if (jsc_value_is_string(value)) {
+    auto length = adopt(jsc_value_object_get_property(value, "length"));
+    if (jsc_value_to_double(length.get()) > static_cast<double>(kMaxCallBytes)) {
+      auto line =
+          adopt(jsc_value_object_invoke_method(value, "indexOf", G_TYPE_STRING, "\n", G_TYPE_NONE));
+      const int end = jsc_value_to_int32(line.get());
+      auto head = adopt(jsc_value_object_invoke_method(
+          value, "slice", G_TYPE_INT, 0, G_TYPE_INT,
+          end >= 0 && end < kHeadCharacters ? end : kHeadCharacters, G_TYPE_NONE));
+      return GCharPtr(jsc_value_to_string(head.get()));
+    }
+  }
+  return GCharPtr(jsc_value_to_string(value));
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
   const auto port = static_cast<PortRef*>(data)->lock();
@@ -110,7 +129,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   auto shared_reply = share_released_on_main(webkit_script_message_reply_ref(reply),
                                              webkit_script_message_reply_unref);
   auto context = share_released_on_main(jsc_value_get_context(value));
-  GCharPtr text(jsc_value_to_string(value));
+  GCharPtr text = message_text(value);
   g_host->script_message(port, text ? text.get() : "",
                          [shared_reply, context](const std::optional<std::string>& answer) {
                            // Nothing: the reply is released unanswered.

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "backend/gtk/gobject_ptr.h"
 
@@ -12,7 +13,6 @@ namespace {
 constexpr int kIconSize = 16;
 
 struct Render {
-  GtkAccelGroup* accelerators;
   PerformAction perform;
   gpointer target;
 };
@@ -65,14 +65,28 @@ GtkWidget* icon_image(const MenuIcon& icon) {
   return gtk_image_new_from_pixbuf(pixbuf.get());
 }
 
+// Shows the item's accelerator beside its label. Only shows it: the window acts on the keys
+// itself, from the tree (backend/keys.h). A GTK accelerator group would tell every label that
+// shows one of each accelerator added or removed, n² steps for a menu of n such items.
+void show_accelerator(GtkWidget* item, const MenuNode& node) {
+  const auto chord = accelerator(node);
+  if (!chord) return;
+  const guint key = gdk_keyval_from_name(chord->key.c_str());
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
+  if (key == GDK_KEY_VoidSymbol || !GTK_IS_ACCEL_LABEL(label)) return;
+  gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, modifiers_of(*chord));
+}
+
 GtkWidget* labelled_item(const MenuNode& node) {
   const std::string text = display_text(node.text);
   if (node.kind == MenuKind::Check) {
     GtkWidget* item = gtk_check_menu_item_new_with_label(text.c_str());
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), node.checked);
+    show_accelerator(item, node);
     return item;
   }
   GtkWidget* item = gtk_menu_item_new_with_label(text.c_str());
+  show_accelerator(item, node);
   if ((node.kind == MenuKind::Icon || node.kind == MenuKind::Submenu) && node.icon) {
     if (GtkWidget* image = icon_image(*node.icon)) {
       // An image before the label, in a box that takes the label's place.
@@ -89,42 +103,42 @@ GtkWidget* labelled_item(const MenuNode& node) {
   return item;
 }
 
-void fill(GtkMenuShell* shell, const MenuNode& menu, const Render& render);
-
 GtkWidget* build_item(const std::shared_ptr<MenuNode>& node, const Render& render) {
   GtkWidget* item = labelled_item(*node);
-  if (node->kind == MenuKind::Submenu) {
-    GtkWidget* submenu = gtk_menu_new();
-    gtk_menu_set_accel_group(GTK_MENU(submenu), render.accelerators);
-    fill(GTK_MENU_SHELL(submenu), *node, render);
-    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
-  } else {
+  if (node->kind != MenuKind::Submenu) {
     g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), new ItemAction{node, render},
                           free_item_action, GConnectFlags{});
-    if (const auto chord = accelerator(*node)) {
-      if (const guint key = gdk_keyval_from_name(chord->key.c_str()); key != GDK_KEY_VoidSymbol) {
-        gtk_widget_add_accelerator(item, "activate", render.accelerators, key, modifiers_of(*chord),
-                                   GTK_ACCEL_VISIBLE);
-      }
-    }
   }
   if (node->kind != MenuKind::Predefined) gtk_widget_set_sensitive(item, node->enabled);
   return item;
 }
 
-void fill(GtkMenuShell* shell, const MenuNode& menu, const Render& render) {
-  bool last_was_separator = true;  // no separator at the top or twice in a row
-  for (const auto& node : menu.items) {
-    if (!rendered(*node)) continue;
+// Renders the items below `menu` into `top`, submenus as nested menus, in one walk.
+void fill(GtkMenuShell* top, const MenuNode& menu, const Render& render) {
+  struct Level {
+    GtkMenuShell* shell;
+    bool last_was_separator;  // no separator at the top of a menu or twice in a row
+  };
+  std::vector<Level> levels{{top, true}};  // levels[n - 1] takes the items of level n
+  walk_items(menu, [&](const std::shared_ptr<MenuNode>& node, std::size_t level) {
+    levels.resize(level);
+    Level& into = levels.back();
+    if (!rendered(*node)) return Walk::Skip;
     if (node->kind == MenuKind::Predefined && node->action == StandardAction::Separator) {
-      if (last_was_separator) continue;
-      gtk_menu_shell_append(shell, gtk_separator_menu_item_new());
-      last_was_separator = true;
-      continue;
+      if (!into.last_was_separator)
+        gtk_menu_shell_append(into.shell, gtk_separator_menu_item_new());
+      into.last_was_separator = true;
+      return Walk::Skip;
     }
-    gtk_menu_shell_append(shell, build_item(node, render));
-    last_was_separator = false;
-  }
+    GtkWidget* item = build_item(node, render);
+    gtk_menu_shell_append(into.shell, item);
+    into.last_was_separator = false;
+    if (node->kind != MenuKind::Submenu) return Walk::Skip;
+    GtkWidget* submenu = gtk_menu_new();
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
+    levels.push_back({GTK_MENU_SHELL(submenu), true});
+    return Walk::Enter;
+  });
 }
 
 }  // namespace
@@ -138,18 +152,17 @@ GdkModifierType modifiers_of(const KeyChord& chord) {
   return static_cast<GdkModifierType>(mods);
 }
 
-GtkWidget* build_menu_bar(const std::shared_ptr<MenuNode>& menu, GtkAccelGroup* accelerators,
-                          PerformAction perform, gpointer target) {
-  GtkWidget* bar = gtk_menu_bar_new();
-  fill(GTK_MENU_SHELL(bar), *menu, Render{accelerators, perform, target});
-  return bar;
+void fill_menu_bar(GtkWidget* bar, const std::shared_ptr<MenuNode>& menu, PerformAction perform,
+                   gpointer target) {
+  gtk_container_foreach(
+      GTK_CONTAINER(bar), [](GtkWidget* item, gpointer) { gtk_widget_destroy(item); }, nullptr);
+  fill(GTK_MENU_SHELL(bar), *menu, Render{perform, target});
 }
 
-GtkWidget* build_menu(const std::shared_ptr<MenuNode>& menu, GtkAccelGroup* accelerators,
-                      PerformAction perform, gpointer target) {
+GtkWidget* build_menu(const std::shared_ptr<MenuNode>& menu, PerformAction perform,
+                      gpointer target) {
   GtkWidget* shell = gtk_menu_new();
-  gtk_menu_set_accel_group(GTK_MENU(shell), accelerators);
-  fill(GTK_MENU_SHELL(shell), *menu, Render{accelerators, perform, target});
+  fill(GTK_MENU_SHELL(shell), *menu, Render{perform, target});
   return shell;
 }
 

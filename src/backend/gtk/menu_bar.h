@@ -3,7 +3,8 @@
 // back to the tree (activate), which sends its id to the page; a predefined item does its
 // standard action through `perform`. Items with no Linux counterpart (Services, Hide Others, Show
 // All, Bring All to Front) stay in the tree and are left out here. The accelerators shown are the
-// Linux ones (backend/keys.h); the window hands them a key only after the page has declined it.
+// Linux ones (backend/keys.h); the window acts on them itself, from the tree, and only after the
+// page has declined the key.
 
 #include <gtk/gtk.h>
 
@@ -19,11 +20,12 @@ using PerformAction = void (*)(gpointer target, StandardAction action);
 // The GDK modifiers of a key chord.
 GdkModifierType modifiers_of(const KeyChord& chord);
 
-// A menu bar for a Menu: its submenus become titles, its other items sit in the bar itself.
-GtkWidget* build_menu_bar(const std::shared_ptr<MenuNode>& menu, GtkAccelGroup* accelerators,
-                          PerformAction perform, gpointer target);
+// Fills a menu bar with a Menu, in place of what it held: its submenus become titles, its other
+// items sit in the bar itself. The bar stays, so the window around it keeps its layout.
+void fill_menu_bar(GtkWidget* bar, const std::shared_ptr<MenuNode>& menu, PerformAction perform,
+                   gpointer target);
 // A context menu for a Menu or Submenu.
-GtkWidget* build_menu(const std::shared_ptr<MenuNode>& menu, GtkAccelGroup* accelerators,
-                      PerformAction perform, gpointer target);
+GtkWidget* build_menu(const std::shared_ptr<MenuNode>& menu, PerformAction perform,
+                      gpointer target);
 
 }  // namespace lumex::backend::gtk

@@ -36,7 +36,6 @@ struct WebWindow {
   WebKitWebView* view = nullptr;
   GtkBox* box = nullptr;
   GtkWidget* menu_bar = nullptr;
-  GtkAccelGroup* accelerators = nullptr;  // the menu bar's, held by the window
   std::shared_ptr<GtkWindowPort> window_port;
   std::shared_ptr<GtkWebviewPort> webview_port;
   std::string mark_uri;       // the window icon as a data: URI, for the load failure page
@@ -76,18 +75,14 @@ void perform(gpointer target, StandardAction action) {
   self->host->menu_action(self->label, action);
 }
 
-// Replaces the menu bar (and its accelerators) with a rendering of `menu`.
+// Shows a rendering of `menu` in the menu bar.
 void render_menu_bar(WebWindow* self, const std::shared_ptr<MenuNode>& menu) {
-  if (self->menu_bar != nullptr) gtk_widget_destroy(self->menu_bar);
-  if (self->accelerators != nullptr) {
-    gtk_window_remove_accel_group(self->window, self->accelerators);
+  if (self->menu_bar == nullptr) {
+    self->menu_bar = gtk_menu_bar_new();
+    gtk_box_pack_start(self->box, self->menu_bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(self->box, self->menu_bar, 0);
   }
-  self->accelerators = gtk_accel_group_new();
-  gtk_window_add_accel_group(self->window, self->accelerators);
-  g_object_unref(self->accelerators);  // the window holds it
-  self->menu_bar = build_menu_bar(menu, self->accelerators, perform, self);
-  gtk_box_pack_start(self->box, self->menu_bar, FALSE, FALSE, 0);
-  gtk_box_reorder_child(self->box, self->menu_bar, 0);
+  fill_menu_bar(self->menu_bar, menu, perform, self);
   gtk_widget_show_all(self->menu_bar);
   // Full screen keeps the bar hidden, whichever menu it shows.
   if (self->window_port->is_fullscreen()) gtk_widget_hide(self->menu_bar);
@@ -102,7 +97,7 @@ void on_menu_closed(GtkMenuShell* menu, gpointer) { g_idle_add(destroy_menu, men
 
 void show_popup(WebWindow* self, const std::shared_ptr<MenuNode>& tree,
                 std::optional<PhysicalPosition> at) {
-  GtkWidget* menu = build_menu(tree, self->accelerators, perform, self);
+  GtkWidget* menu = build_menu(tree, perform, self);
   GtkWidget* view = GTK_WIDGET(self->view);
   gtk_menu_attach_to_widget(GTK_MENU(menu), view, nullptr);
   g_signal_connect(menu, "deactivate", G_CALLBACK(on_menu_closed), nullptr);
@@ -233,9 +228,15 @@ void activate_item(WebWindow* self, const std::shared_ptr<MenuNode>& item) {
 gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   GtkWindow* window = GTK_WINDOW(widget);
-  // GTK's own order while the menu bar is in use (it holds a grab) or another widget has focus.
-  if (gtk_grab_get_current() != nullptr) return FALSE;
-  if (gtk_window_get_focus(window) != GTK_WIDGET(self->view)) return FALSE;
+  // GTK's own order while the menu bar is in use (it holds a grab) or another widget has focus:
+  // the menu's accelerators, then mnemonics and the focused widget.
+  if (gtk_grab_get_current() != nullptr || gtk_window_get_focus(window) != GTK_WIDGET(self->view)) {
+    if (auto item = accelerated(self, event, chord_of(event))) {
+      activate_item(self, item);
+      return TRUE;
+    }
+    return FALSE;
+  }
   // With its process gone the page never hands a key back: the window acts on it at once.
   if (page_process_alive(self->view) && gtk_window_propagate_key_event(window, event)) return TRUE;
   const KeyChord chord = chord_of(event);
@@ -367,9 +368,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         webkit_navigation_policy_decision_get_navigation_action(navigation);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* address = webkit_uri_request_get_uri(request);
-    if (address == nullptr || window_shows(address)) return FALSE;
+    const NavigationTarget target =
+        address != nullptr ? navigation_target(address) : NavigationTarget::Window;
+    if (target == NavigationTarget::Window) return FALSE;
     webkit_policy_decision_ignore(decision);
-    open_elsewhere(self, address, webkit_navigation_action_is_user_gesture(action));
+    if (target == NavigationTarget::Opener) {
+      open_elsewhere(self, address, webkit_navigation_action_is_user_gesture(action));
+    }
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
@@ -388,8 +393,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 // window; the address goes to the system opener.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* address = webkit_uri_request_get_uri(request);
+  if (address == nullptr || navigation_target(address) == NavigationTarget::Nowhere) return nullptr;
   // The engine asks for a new window only on a click or key (scripts may not open one alone).
-  open_elsewhere(static_cast<WebWindow*>(data), webkit_uri_request_get_uri(request), true);
+  open_elsewhere(static_cast<WebWindow*>(data), address, true);
   return nullptr;
 }
 

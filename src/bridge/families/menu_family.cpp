@@ -69,6 +69,10 @@ struct Build {
   std::shared_ptr<PageLoad> page;
   // Sends an activated item's id to the page's channel; items nested or added later share it.
   std::function<void(const std::string& id)> handler;
+  // The level of the options being read below the call's own item, and the items the call has
+  // read so far: no call reads more levels or items than one menu may hold.
+  std::size_t level = 0;
+  std::shared_ptr<std::size_t> items_read = std::make_shared<std::size_t>(0);
 };
 
 // The handler that sends an item's id to `channel`, in the order the items are activated.
@@ -123,9 +127,13 @@ Result<std::shared_ptr<MenuNode>> read_item(Build& build, const Json& value) {
 
 Result<std::vector<std::shared_ptr<MenuNode>>> read_items(Build& build, const Json& list) {
   if (!list.is_array()) return Error{errors::invalid_type(describe_value(list), expect::kSequence)};
+  Build inner = build;
+  ++inner.level;
   std::vector<std::shared_ptr<MenuNode>> items;
   for (const Json& value : list) {
-    auto item = read_item(build, value);
+    if (inner.level > kMaxMenuDepth) return Error{std::string(errors::kMenuTooDeep)};
+    if (++*inner.items_read > kMaxMenuItems) return Error{std::string(errors::kMenuTooLarge)};
+    auto item = read_item(inner, value);
     if (!item) return item.error();
     items.push_back(std::move(*item));
   }
@@ -256,7 +264,7 @@ class MenuFamily final : public CommandFamily {
 
     if (command == "append" || command == "prepend" || command == "insert") {
       if (!item.is_container()) return reject(call, Error{errors::menu_not_container(kind)});
-      std::size_t position = command == "prepend" ? 0 : item.items.size();
+      std::size_t position = command == "prepend" ? 0 : item.items().size();
       if (command == "insert") {
         auto at = args.u64("position");
         if (!at) return reject(call, at.error());
@@ -270,7 +278,7 @@ class MenuFamily final : public CommandFamily {
       if (auto inserted = insert_items(item, position, *items); !inserted) {
         return reject(call, inserted.error());
       }
-      return changed(call, host);
+      return changed(call, host, item);
     }
     if (command == "remove") {
       if (!item.is_container()) return reject(call, Error{errors::menu_not_container(kind)});
@@ -283,7 +291,7 @@ class MenuFamily final : public CommandFamily {
       if (auto removed = remove_item(item, **target); !removed) {
         return reject(call, removed.error());
       }
-      return changed(call, host);
+      return changed(call, host, item);
     }
     if (command == "remove_at") {
       if (!item.is_container()) return reject(call, Error{errors::menu_not_container(kind)});
@@ -291,13 +299,13 @@ class MenuFamily final : public CommandFamily {
       if (!at) return reject(call, at.error());
       auto removed = remove_item_at(item, *at);
       Json answer = removed ? item_answer(table, removed) : Json();
-      refresh_windows(host);
+      refresh_windows(host, item);
       return resolve(call, std::move(answer));
     }
     if (command == "items") {
       if (!item.is_container()) return reject(call, Error{errors::menu_not_container(kind)});
       Json list = Json::array();
-      for (const auto& child : item.items) list.push_back(item_answer(table, child));
+      for (const auto& child : item.items()) list.push_back(item_answer(table, child));
       return resolve(call, std::move(list));
     }
     if (command == "get") {
@@ -317,7 +325,7 @@ class MenuFamily final : public CommandFamily {
       auto text = args.string("text");
       if (!text) return reject(call, text.error());
       item.text = std::move(*text);
-      return changed(call, host);
+      return changed(call, host, item);
     }
     if (command == "is_enabled" || command == "set_enabled") {
       if (!has_enabled(item.kind)) {
@@ -327,7 +335,7 @@ class MenuFamily final : public CommandFamily {
       auto enabled = args.boolean("enabled");
       if (!enabled) return reject(call, enabled.error());
       item.enabled = *enabled;
-      return changed(call, host);
+      return changed(call, host, item);
     }
     if (command == "is_checked" || command == "set_checked") {
       if (item.kind != MenuKind::Check) {
@@ -337,7 +345,7 @@ class MenuFamily final : public CommandFamily {
       auto checked = args.boolean("checked");
       if (!checked) return reject(call, checked.error());
       item.checked = *checked;
-      return changed(call, host);
+      return changed(call, host, item);
     }
     if (command == "set_accelerator") {
       if (!has_accelerator(item.kind)) {
@@ -352,7 +360,7 @@ class MenuFamily final : public CommandFamily {
         shortcut = std::move(*parsed);
       }
       item.accelerator = std::move(shortcut);
-      return changed(call, host);
+      return changed(call, host, item);
     }
     // set_icon: icon items and submenus show one
     if (item.kind != MenuKind::Icon && item.kind != MenuKind::Submenu) {
@@ -364,7 +372,7 @@ class MenuFamily final : public CommandFamily {
     auto read = read_icon(build, *icon ? **icon : Json());
     if (!read) return reject(call, read.error());
     item.icon = std::move(*read);
-    return changed(call, host);
+    return changed(call, host, item);
   }
 
  private:
@@ -497,15 +505,16 @@ class MenuFamily final : public CommandFamily {
   }
 
   // A changed tree is shown anew in every window whose menu bar holds it.
-  static bool changed(CommandCall& call, Host& host) {
-    refresh_windows(host);
+  static bool changed(CommandCall& call, Host& host, const MenuNode& item) {
+    refresh_windows(host, item);
     return resolve(call, Json());
   }
-  static void refresh_windows(Host& host) {
+  static void refresh_windows(Host& host, const MenuNode& item) {
+    const MenuNode& tree = root_of(item);
     for (const auto& view : host.webviews()) {
       auto window = view->window();
       if (!window) continue;
-      if (auto shown = window->menu()) window->set_menu(shown);
+      if (auto shown = window->menu(); shown.get() == &tree) window->set_menu(shown);
     }
   }
 

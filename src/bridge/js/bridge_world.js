@@ -20,6 +20,8 @@
   const answerEvent = __LUMEX_RENDER_ANSWER_EVENT__;
   const schemeBase = 'bridge://localhost/';
   const handler = window.webkit.messageHandlers[__LUMEX_NAME_MESSAGE_HANDLER__];
+  const maxCallBytes = Number(__LUMEX_RENDER_MAX_CALL_BYTES__);
+  const callTooLarge = __LUMEX_RENDER_CALL_TOO_LARGE__;
   let schemeBlocked = false;
 
   // The answer event is re-initialised for every answer, as the page's call event is (see
@@ -43,6 +45,31 @@
     }
   }
 
+  // Whether `reserved` bytes and `text` in UTF-8 (a lone surrogate as U+FFFD) are over the limit
+  // the native side applies. A call over it is refused here, before it costs the application
+  // process anything; the characters are counted only when the length alone does not tell.
+  function overLimit(text, reserved) {
+    const room = maxCallBytes - reserved;
+    if (text.length > room) return true;
+    if (text.length * 3 <= room) return false;
+    let bytes = 0;
+    for (let i = 0; i < text.length && bytes <= room; ++i) {
+      const c = text.charCodeAt(i);
+      const next = c >= 0xd800 && c < 0xdc00 ? text.charCodeAt(i + 1) : 0;
+      if (next >= 0xdc00 && next < 0xe000) {
+        bytes += 4;
+        ++i;
+      } else {
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+      }
+    }
+    return bytes > room;
+  }
+
+  function bodyOverLimit(call, body) {
+    return call.raw ? body.length > maxCallBytes : overLimit(body, 0);
+  }
+
   function toLatin1(bytes) {
     let out = '';
     for (let at = 0; at < bytes.length; at += 32768) {
@@ -60,6 +87,10 @@
   // The native side answers "1" (result) or "0" (error), then "j" and JSON text or "6" and raw
   // bytes in base64, handed on as one character per byte; a dropped call gets no answer.
   function sendMessage(callback, error, call) {
+    if (overLimit(call, invokeKey.length + pageToken.length + location.href.length + 1)) {
+      answer(error, 't', callTooLarge);
+      return;
+    }
     handler.postMessage(invokeKey + pageToken + location.href + '\n' + call).then((reply) => {
       if (typeof reply !== 'string' || reply.length < 2) return;
       const id = reply[0] === '1' ? callback : error;
@@ -73,6 +104,10 @@
 
   function sendScheme(callback, error, meta, body) {
     const call = JSON.parse(meta);
+    if (bodyOverLimit(call, body)) {
+      answer(error, 't', callTooLarge);
+      return;
+    }
     const headers = new Headers(call.headers);
     headers.set('Content-Type', call.raw ? 'application/octet-stream' : 'application/json');
     headers.set(__LUMEX_NAME_CALLBACK_HEADER__, String(callback));
@@ -138,8 +173,12 @@
         if (!schemeBlocked) {
           sendScheme(callback, error, text.slice(head + 1, split < 0 ? text.length : split), body);
         } else {
-          sendMessage(callback, error,
-                      asMessage(callback, error, JSON.parse(text.slice(head + 1, split)), body));
+          const call = JSON.parse(text.slice(head + 1, split));
+          if (bodyOverLimit(call, body)) {
+            answer(error, 't', callTooLarge);
+          } else {
+            sendMessage(callback, error, asMessage(callback, error, call, body));
+          }
         }
       } else {
         sendMessage(callback, error, text.slice(head + 1));

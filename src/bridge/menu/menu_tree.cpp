@@ -4,9 +4,13 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <unordered_set>
 #include <utility>
 
 #include "bridge/errors.h"
+
+static_assert(lumex::bridge::kMaxMenuDepth == 16 && lumex::bridge::kMaxMenuItems == 256,
+              "the texts of errors.h name the bounds");
 
 namespace lumex::bridge {
 
@@ -113,48 +117,93 @@ std::string next_menu_item_id() {
 }
 
 bool contains(const MenuNode& menu, const MenuNode& node) {
-  if (&menu == &node) return true;
-  return std::any_of(menu.items.begin(), menu.items.end(),
-                     [&](const auto& child) { return contains(*child, node); });
+  for (const MenuNode* at = &node; at != nullptr; at = at->parent()) {
+    if (at == &menu) return true;
+  }
+  return false;
 }
+
+const MenuNode& root_of(const MenuNode& node) {
+  const MenuNode* at = &node;
+  while (at->parent() != nullptr) at = at->parent();
+  return *at;
+}
+
+namespace {
+
+// Levels above `node` in its tree: 0 for a top.
+std::size_t level_of(const MenuNode& node) {
+  std::size_t level = 0;
+  for (const MenuNode* at = node.parent(); at != nullptr; at = at->parent()) ++level;
+  return level;
+}
+
+struct Extent {
+  std::size_t items = 0;   // below the node, at all levels
+  std::size_t levels = 0;  // below the node: 0 for a leaf
+};
+
+Extent extent_of(const MenuNode& node) {
+  Extent extent;
+  walk_items(node, [&](const std::shared_ptr<MenuNode>&, std::size_t level) {
+    ++extent.items;
+    extent.levels = std::max(extent.levels, level);
+    return Walk::Enter;
+  });
+  return extent;
+}
+
+}  // namespace
 
 Result<void> insert_items(MenuNode& menu, std::size_t position,
                           const std::vector<std::shared_ptr<MenuNode>>& items) {
   if (!menu.is_container()) return Error{errors::menu_not_container(kind_name(menu.kind))};
-  if (position > menu.items.size()) {
-    return Error{errors::menu_position_out_of_range(position, menu.items.size())};
+  if (position > menu.items().size()) {
+    return Error{errors::menu_position_out_of_range(position, menu.items().size())};
   }
-  for (const auto& item : items) {
-    if (item->kind == MenuKind::Menu) return Error{std::string(errors::kMenuInMenu)};
-    if (contains(*item, menu)) return Error{std::string(errors::kMenuContainsItself)};
+  const std::size_t level = level_of(menu);
+  std::size_t total = extent_of(root_of(menu)).items;
+  std::unordered_set<const MenuNode*> seen;
+  for (auto item = items.begin(); item != items.end(); ++item) {
+    if ((*item)->kind == MenuKind::Menu) return Error{std::string(errors::kMenuInMenu)};
+    if (contains(**item, menu)) return Error{std::string(errors::kMenuContainsItself)};
+    if ((*item)->parent() != nullptr || !seen.insert(item->get()).second) {
+      return Error{std::string(errors::kMenuItemHasParent)};
+    }
+    const Extent extent = extent_of(**item);
+    if (level + 1 + extent.levels > kMaxMenuDepth) {
+      return Error{std::string(errors::kMenuTooDeep)};
+    }
+    total += 1 + extent.items;
+    if (total > kMaxMenuItems) return Error{std::string(errors::kMenuTooLarge)};
   }
-  menu.items.insert(menu.items.begin() + static_cast<std::ptrdiff_t>(position), items.begin(),
-                    items.end());
+  menu.insert(position, items);
   return {};
 }
 
 Result<void> remove_item(MenuNode& menu, const MenuNode& item) {
   if (!menu.is_container()) return Error{errors::menu_not_container(kind_name(menu.kind))};
-  auto found = std::find_if(menu.items.begin(), menu.items.end(),
+  const auto& held = menu.items();
+  auto found = std::find_if(held.begin(), held.end(),
                             [&](const auto& child) { return child.get() == &item; });
-  if (found == menu.items.end()) return Error{std::string(errors::kMenuItemNotInMenu)};
-  menu.items.erase(found);
+  if (found == held.end()) return Error{std::string(errors::kMenuItemNotInMenu)};
+  menu.remove_at(static_cast<std::size_t>(found - held.begin()));
   return {};
 }
 
 std::shared_ptr<MenuNode> remove_item_at(MenuNode& menu, std::size_t position) {
-  if (position >= menu.items.size()) return nullptr;
-  auto removed = menu.items[position];
-  menu.items.erase(menu.items.begin() + static_cast<std::ptrdiff_t>(position));
-  return removed;
+  if (position >= menu.items().size()) return nullptr;
+  return menu.remove_at(position);
 }
 
 std::shared_ptr<MenuNode> find_item(const MenuNode& menu, std::string_view id) {
-  for (const auto& child : menu.items) {
-    if (child->id == id) return child;
-    if (auto found = find_item(*child, id)) return found;
-  }
-  return nullptr;
+  std::shared_ptr<MenuNode> found;
+  walk_items(menu, [&](const std::shared_ptr<MenuNode>& item, std::size_t) {
+    if (item->id != id) return Walk::Enter;
+    found = item;
+    return Walk::Stop;
+  });
+  return found;
 }
 
 }  // namespace lumex::bridge

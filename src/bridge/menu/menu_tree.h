@@ -1,6 +1,8 @@
 #pragma once
 // The operations on menu trees (backend/menu_tree.h) that the page's menu commands make: every
 // change goes through them, and each checks it first and leaves the tree untouched when it fails.
+// A tree stays a tree (an item has one parent, and no menu holds itself) and stays within the
+// bounds below, so that every walk over it, and every rendering of it, is short.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +16,11 @@
 
 namespace lumex::bridge {
 
+// Levels of items below a menu (its own items are level 1, theirs level 2, ...), and items below
+// it at all levels together. errors.h names both in its texts.
+inline constexpr std::size_t kMaxMenuDepth = 16;
+inline constexpr std::size_t kMaxMenuItems = 256;
+
 using backend::activate;
 using backend::display_text;
 using backend::MenuIcon;
@@ -22,6 +29,8 @@ using backend::MenuNode;
 using backend::RgbaImage;
 using backend::Shortcut;
 using backend::StandardAction;
+using backend::Walk;
+using backend::walk_items;
 
 // Reads an accelerator text such as "CmdOrCtrl+Shift+S": modifiers and one key joined by "+",
 // case-insensitive. Command names (Cmd, Command, CmdOrCtrl, CommandOrControl, Super, Meta) set
@@ -35,7 +44,9 @@ std::optional<MenuKind> kind_from_name(std::string_view name);
 std::string next_menu_item_id();
 
 // Tree changes. Each checks its arguments first and changes nothing when it fails.
-// Inserts `items` in order at `position` (0 to the number of items).
+// Inserts `items` in order at `position` (0 to the number of items). Refused for an item that is
+// a Menu, already has a parent (or comes twice), is `menu` or holds it, or that would take the
+// tree past kMaxMenuDepth or kMaxMenuItems.
 Result<void> insert_items(MenuNode& menu, std::size_t position,
                           const std::vector<std::shared_ptr<MenuNode>>& items);
 Result<void> remove_item(MenuNode& menu, const MenuNode& item);
@@ -45,5 +56,7 @@ std::shared_ptr<MenuNode> remove_item_at(MenuNode& menu, std::size_t position);
 std::shared_ptr<MenuNode> find_item(const MenuNode& menu, std::string_view id);
 // True when `node` is `menu` or lies anywhere below it.
 bool contains(const MenuNode& menu, const MenuNode& node);
+// The top of the tree that holds `node` (the node itself when it has no parent).
+const MenuNode& root_of(const MenuNode& node);
 
 }  // namespace lumex::bridge

@@ -66,11 +66,24 @@ INSTANTIATE_TEST_SUITE_P(
         OriginCase{kApp, "wss://live.pavin.app/", false},
         OriginCase{kApp, "file:///etc/passwd", false},
         OriginCase{kApp, "data:text/html,<p>hi</p>", false}, OriginCase{kApp, "about:blank", false},
-        // The shell's own schemes.
+        // The shell's own addresses, and nothing else on its schemes.
         OriginCase{kApp, "appres://localhost/index.html", true},
         OriginCase{kApp, "appres://localhost", true},
+        OriginCase{kApp, "APPRES://localhost/?q#f", true},
         OriginCase{kApp, "bridge://localhost/plugin%3Awindow%7Ctitle", true},
-        OriginCase{kApp, "appres://elsewhere/", true},
+        OriginCase{kApp, "appres://elsewhere/", false},
+        OriginCase{kApp, "bridge://evil.example/plugin%3Awindow%7Ctitle", false},
+        OriginCase{kApp, "bridge://127.0.0.1/", false},
+        OriginCase{kApp, "appres://localhost:8080/", false},
+        OriginCase{kApp, "bridge://localhost:0/", false},
+        OriginCase{kApp, "appres://user@localhost/", false},
+        OriginCase{kApp, "appres://localhost@evil.example/", false},
+        OriginCase{kApp, "appres://LOCALHOST/", false},
+        OriginCase{kApp, "appres://local%68ost/", false},
+        OriginCase{kApp, "appres://localhost./", false},
+        OriginCase{kApp, "appres://localhost\\@evil.example/", false},
+        OriginCase{kApp, "appres:///index.html", false},
+        OriginCase{kApp, "appres:localhost", false}, OriginCase{kApp, "appres:/localhost/x", false},
         // Not an address at all (an opaque Origin header is "null").
         OriginCase{kApp, "null", false}, OriginCase{kApp, "", false},
         OriginCase{kApp, "not a url", false},
@@ -82,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         OriginCase{kLoopback, "http://localhost:47801/", false},
         // Without a frontend address the asset address is the base.
         OriginCase{nullptr, "appres://localhost/a", true},
+        OriginCase{nullptr, "appres://elsewhere/a", false},
         OriginCase{nullptr, "https://live.pavin.app/", false},
         // A frontend address that cannot serve as a base admits nothing by itself.
         OriginCase{"mailto:someone@pavin.app", "mailto:someone@pavin.app", false}));

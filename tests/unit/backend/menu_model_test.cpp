@@ -104,16 +104,16 @@ TEST(MenuModel, TreeHoldsEveryItemAsAPredefinedItem) {
   int next = 0;
   const auto tree = menu_tree(model, [&] { return "id" + std::to_string(next++); });
   ASSERT_EQ(tree->kind, MenuKind::Menu);
-  ASSERT_EQ(tree->items.size(), model.submenus.size());
+  ASSERT_EQ(tree->items().size(), model.submenus.size());
   std::set<std::string> ids{tree->id};
   for (std::size_t s = 0; s < model.submenus.size(); ++s) {
-    const auto& submenu = *tree->items[s];
+    const auto& submenu = *tree->items()[s];
     EXPECT_EQ(submenu.kind, MenuKind::Submenu);
     EXPECT_EQ(submenu.text, model.submenus[s].title);
     ids.insert(submenu.id);
-    ASSERT_EQ(submenu.items.size(), model.submenus[s].items.size());
-    for (std::size_t i = 0; i < submenu.items.size(); ++i) {
-      const auto& node = *submenu.items[i];
+    ASSERT_EQ(submenu.items().size(), model.submenus[s].items.size());
+    for (std::size_t i = 0; i < submenu.items().size(); ++i) {
+      const auto& node = *submenu.items()[i];
       const MenuItem& item = model.submenus[s].items[i];
       EXPECT_EQ(node.kind, MenuKind::Predefined);
       EXPECT_EQ(node.text, item.text);

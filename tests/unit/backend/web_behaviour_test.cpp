@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/downloads.h"
@@ -28,8 +29,8 @@ std::shared_ptr<MenuNode> default_tree() {
 }
 
 std::optional<KeyChord> accelerator_of(const MenuNode& menu, StandardAction action) {
-  for (const auto& submenu : menu.items) {
-    for (const auto& item : submenu->items) {
+  for (const auto& submenu : menu.items()) {
+    for (const auto& item : submenu->items()) {
       if (item->action == action) return accelerator(*item);
     }
   }
@@ -115,14 +116,14 @@ TEST(Keys, PageMenusAreSearchedThroughEnabledSubmenus) {
   auto file = node(K::Submenu, "file");
   auto deep = node(K::Submenu, "deep");
   auto off = node(K::Submenu, "off");
-  deep->items = {node(K::Check, "wrap", Shortcut{"z", false, false, true})};
+  deep->append(node(K::Check, "wrap", Shortcut{"z", false, false, true}));
   auto disabled = node(K::MenuItem, "save-as", Shortcut{"s", false, true, false, true});
   disabled->enabled = false;
-  file->items = {node(K::MenuItem, "save", Shortcut{"s", false, false, false, true}), disabled,
-                 deep};
+  file->insert(
+      0, {node(K::MenuItem, "save", Shortcut{"s", false, false, false, true}), disabled, deep});
   off->enabled = false;
-  off->items = {node(K::MenuItem, "hidden", Shortcut{"h", false, false, false, true})};
-  menu->items = {file, off};
+  off->append(node(K::MenuItem, "hidden", Shortcut{"h", false, false, false, true}));
+  menu->insert(0, {file, off});
 
   const auto id_of = [&](const KeyChord& chord) {
     auto item = accelerated_item(*menu, chord);
@@ -214,14 +215,28 @@ TEST(LoadFailure, RetriesBackOffToAMinute) {
   EXPECT_EQ(delays, (std::vector<long>{2, 4, 8, 16, 32, 60, 60, 60, 60}));
 }
 
-TEST(Navigation, WindowShowsWebSchemesAndHandsOthersOn) {
-  for (const char* url : {"https://a.example/", "http://127.0.0.1:1/", "appres://localhost/x",
-                          "about:blank", "data:text/html,x", "blob:https://a/1", "not a url"}) {
-    EXPECT_TRUE(window_shows(url)) << url;
-  }
-  for (const char* url : {"mailto:a@b.example", "tel:+123", "magnet:?xt=1", "ssh://host/"}) {
-    EXPECT_FALSE(window_shows(url)) << url;
-  }
+TEST(Navigation, WindowShowsWebSchemesAndTheShellsOwnAddresses) {
+  using T = NavigationTarget;
+  const std::vector<std::pair<std::string, T>> cases = {
+      {"https://a.example/", T::Window},
+      {"http://127.0.0.1:1/", T::Window},
+      {"about:blank", T::Window},
+      {"data:text/html,x", T::Window},
+      {"blob:https://a/1", T::Window},
+      {"not a url", T::Window},
+      {"appres://localhost/x", T::Window},
+      {"bridge://localhost/", T::Window},
+      {"appres://evil.example/", T::Nowhere},
+      {"bridge://evil.example/plugin%3Aopener%7Copen_url", T::Nowhere},
+      {"appres://localhost:1/", T::Nowhere},
+      {"appres://a@localhost/", T::Nowhere},
+      {"appres:///x", T::Nowhere},
+      {"mailto:a@b.example", T::Opener},
+      {"tel:+123", T::Opener},
+      {"magnet:?xt=1", T::Opener},
+      {"ssh://host/", T::Opener},
+  };
+  for (const auto& [url, target] : cases) EXPECT_EQ(navigation_target(url), target) << url;
 }
 
 TEST(Navigation, HandoffScriptQuotesTheAddress) {

@@ -135,11 +135,11 @@ class FakeHost : public Host {
     edit->kind = MenuKind::Submenu;
     edit->id = next_menu_item_id();
     edit->text = "Edit";
-    edit->items = {copy};
+    edit->append(copy);
     auto root = std::make_shared<MenuNode>();
     root->kind = MenuKind::Menu;
     root->id = next_menu_item_id();
-    root->items = {edit};
+    root->append(edit);
     return root;
   }
   void run_task(std::function<void()> task) override { tasks.push_back(std::move(task)); }

@@ -18,7 +18,7 @@ std::shared_ptr<MenuNode> node(MenuKind kind, std::string id) {
 
 std::string ids(const MenuNode& menu) {
   std::string out;
-  for (const auto& item : menu.items) out += (out.empty() ? "" : ",") + item->id;
+  for (const auto& item : menu.items()) out += (out.empty() ? "" : ",") + item->id;
   return out;
 }
 
@@ -103,8 +103,8 @@ TEST(MenuTree, ChangesAreCheckedAndAtomic) {
     auto a = node(MenuKind::MenuItem, "a");
     auto s = node(MenuKind::Submenu, "s");
     auto b = node(MenuKind::Check, "b");
-    m->items = {a, s};
-    s->items = {b};
+    m->insert(0, {a, s});
+    s->append(b);
     const std::vector<std::shared_ptr<MenuNode>> all = {m,
                                                         a,
                                                         s,
@@ -123,11 +123,11 @@ TEST(MenuTree, RemoveAtAndFind) {
   auto m = node(MenuKind::Menu, "m");
   auto s = node(MenuKind::Submenu, "s");
   auto deep = node(MenuKind::Submenu, "deep");
-  deep->items = {node(MenuKind::MenuItem, "x")};
-  s->items = {deep};
-  m->items = {node(MenuKind::MenuItem, "a"), s};
+  deep->append(node(MenuKind::MenuItem, "x"));
+  s->append(deep);
+  m->insert(0, {node(MenuKind::MenuItem, "a"), s});
 
-  EXPECT_EQ(find_item(*m, "x"), deep->items[0]);
+  EXPECT_EQ(find_item(*m, "x"), deep->items()[0]);
   EXPECT_EQ(find_item(*m, "s"), s);
   EXPECT_EQ(find_item(*m, "m"), nullptr);  // the menu itself is not one of its items
   EXPECT_EQ(find_item(*m, "nope"), nullptr);
@@ -146,6 +146,150 @@ TEST(MenuTree, ActivationFlipsACheckItem) {
   auto plain = node(MenuKind::MenuItem, "p");
   activate(*plain);
   EXPECT_FALSE(plain->checked);
+}
+
+// A submenu with `levels` submenus nested below it, each inside the one before; the last is empty.
+std::shared_ptr<MenuNode> chain(std::size_t levels) {
+  auto top = node(MenuKind::Submenu, "chain");
+  MenuNode* at = top.get();
+  for (std::size_t level = 1; level <= levels; ++level) {
+    auto next = node(MenuKind::Submenu, "chain-" + std::to_string(level));
+    at->append(next);
+    at = next.get();
+  }
+  return top;
+}
+
+// The deepest submenu of a tree built by chain().
+MenuNode& bottom(MenuNode& top) {
+  MenuNode* at = &top;
+  while (!at->items().empty()) at = at->items().back().get();
+  return *at;
+}
+
+std::size_t count_below(const MenuNode& menu) {
+  std::size_t count = 0;
+  backend::walk_items(menu, [&](const auto&, std::size_t) {
+    ++count;
+    return backend::Walk::Enter;
+  });
+  return count;
+}
+
+void fill(MenuNode& menu, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) menu.append(node(MenuKind::MenuItem, "f"));
+}
+
+// The shape and size bounds. Each case starts from an empty menu M and a plain item x, builds
+// its fixture, and makes one last change: refused with the error (M's tree then unchanged in
+// size), or made.
+TEST(MenuTree, TreesAreBoundedAndEveryItemHasOneParent) {
+  struct Case {
+    std::string name;
+    std::function<Result<void>(MenuNode& m, const std::shared_ptr<MenuNode>& x)> change;
+    std::string_view error;
+  };
+  const auto in_submenu = [](MenuNode& m) {
+    auto s = node(MenuKind::Submenu, "s");
+    m.append(s);
+    return s;
+  };
+  const std::vector<Case> cases = {
+      // One parent.
+      {"an item already in another menu",
+       [&](MenuNode& m, auto& x) {
+         in_submenu(m)->append(x);
+         return insert_items(m, 0, {x});
+       },
+       errors::kMenuItemHasParent},
+      {"an item already in this menu",
+       [](MenuNode& m, auto& x) {
+         m.append(x);
+         return insert_items(m, 0, {x});
+       },
+       errors::kMenuItemHasParent},
+      {"the same item twice in one change",
+       [](MenuNode& m, auto& x) {
+         return insert_items(m, 0, {x, x});
+       },
+       errors::kMenuItemHasParent},
+      {"an item taken out may go elsewhere",
+       [&](MenuNode& m, auto& x) {
+         auto s = in_submenu(m);
+         (void)insert_items(*s, 0, {x});
+         (void)remove_item(*s, *x);
+         return insert_items(m, 0, {x});
+       },
+       ""},
+      {"an item whose menu is gone may go elsewhere",
+       [](MenuNode& m, auto& x) {
+         chain(3)->items()[0]->items()[0]->append(x);  // the chain is released at once
+         return insert_items(m, 0, {x});
+       },
+       ""},
+      // No cycles.
+      {"a submenu into a submenu deep inside it",
+       [&](MenuNode&, auto&) {
+         auto top = chain(4);
+         return insert_items(bottom(*top), 0, {top});
+       },
+       errors::kMenuContainsItself},
+      // Depth.
+      {"a tree of exactly the deepest nesting",
+       [](MenuNode& m, auto&) { return insert_items(m, 0, {chain(kMaxMenuDepth - 1)}); }, ""},
+      {"a subtree one level too deep",
+       [](MenuNode& m, auto&) { return insert_items(m, 0, {chain(kMaxMenuDepth)}); },
+       errors::kMenuTooDeep},
+      {"an item below the deepest submenu",
+       [](MenuNode& m, auto& x) {
+         auto top = chain(kMaxMenuDepth - 1);
+         m.append(top);
+         return insert_items(bottom(*top), 0, {x});
+       },
+       errors::kMenuTooDeep},
+      {"an item at the deepest level",
+       [](MenuNode& m, auto& x) {
+         auto top = chain(kMaxMenuDepth - 2);
+         m.append(top);
+         return insert_items(bottom(*top), 0, {x});
+       },
+       ""},
+      // Items, counted over the whole tree.
+      {"the last item that fits",
+       [](MenuNode& m, auto& x) {
+         fill(m, kMaxMenuItems - 1);
+         return insert_items(m, 0, {x});
+       },
+       ""},
+      {"one item more",
+       [](MenuNode& m, auto& x) {
+         fill(m, kMaxMenuItems);
+         return insert_items(m, 0, {x});
+       },
+       errors::kMenuTooLarge},
+      {"one item more, into a submenu of the full menu",
+       [&](MenuNode& m, auto& x) {
+         auto s = in_submenu(m);
+         fill(*s, kMaxMenuItems - 1);
+         return insert_items(*s, 0, {x});
+       },
+       errors::kMenuTooLarge},
+      {"a submenu whose items take the menu past the bound",
+       [](MenuNode& m, auto&) {
+         fill(m, kMaxMenuItems - 9);
+         auto s = node(MenuKind::Submenu, "s");
+         fill(*s, 9);  // with s itself, 10 items: one too many
+         return insert_items(m, 0, {s});
+       },
+       errors::kMenuTooLarge},
+  };
+  for (const Case& c : cases) {
+    auto m = node(MenuKind::Menu, "m");
+    auto x = node(MenuKind::MenuItem, "x");
+    auto result = c.change(*m, x);
+    EXPECT_EQ(result ? std::string() : result.error().message, c.error) << c.name;
+    EXPECT_LE(count_below(*m), kMaxMenuItems) << c.name;
+  }
 }
 
 }  // namespace

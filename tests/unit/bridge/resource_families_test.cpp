@@ -303,10 +303,10 @@ TEST_F(MenuFamilyTest, WindowMenuReplacesAndPutsBack) {
 
   // A change to a shown menu renders the bar again.
   const int renders = window.menu_renders;
-  const Json copy =
-      call("get",
-           {{"rid", replaced[0]}, {"kind", "Menu"}, {"id", default_tree->items[0]->items[0]->id}})
-          .value;
+  const Json copy = call("get", {{"rid", replaced[0]},
+                                 {"kind", "Menu"},
+                                 {"id", default_tree->items()[0]->items()[0]->id}})
+                        .value;
   EXPECT_EQ(call("set_text", {{"rid", copy[0]}, {"kind", "Predefined"}, {"text", "Copy it"}}).text,
             "<ok>");
   EXPECT_EQ(window.menu_renders, renders + 1);
@@ -322,6 +322,54 @@ TEST_F(MenuFamilyTest, WindowMenuReplacesAndPutsBack) {
 
   const Json made = call("create_default", Json::object()).value;
   EXPECT_EQ(call("items", {{"rid", made[0]}, {"kind", "Menu"}}).value.size(), 1u);
+}
+
+TEST_F(MenuFamilyTest, MenusStayTreesWithinTheirBounds) {
+  // A submenu with `levels` levels of items below it, as nested options: the last an item, or
+  // an empty submenu.
+  const auto nested = [](std::size_t levels, Json options = {{"text", "bottom"}}) {
+    for (std::size_t i = 0; i < levels; ++i) {
+      options = {{"text", "s"}, {"items", Json::array({options})}};
+    }
+    return options;
+  };
+  const auto texts = [](std::size_t count) {
+    Json items = Json::array();
+    for (std::size_t i = 0; i < count; ++i) items.push_back({{"text", "i"}});
+    return items;
+  };
+  EXPECT_EQ(call("new", {{"kind", "Submenu"}, {"options", nested(kMaxMenuDepth)}}).text, "<ok>");
+  EXPECT_EQ(call("new", {{"kind", "Submenu"}, {"options", nested(kMaxMenuDepth + 1)}}).text,
+            errors::kMenuTooDeep);
+  const Json empty = {{"text", "empty"}, {"items", Json::array()}};
+  EXPECT_EQ(call("new", {{"kind", "Submenu"}, {"options", nested(kMaxMenuDepth, empty)}}).text,
+            "<ok>");
+  EXPECT_EQ(call("new", {{"kind", "Menu"}, {"options", {{"items", texts(kMaxMenuItems)}}}}).text,
+            "<ok>");
+  EXPECT_EQ(
+      call("new", {{"kind", "Menu"}, {"options", {{"items", texts(kMaxMenuItems + 1)}}}}).text,
+      errors::kMenuTooLarge);
+
+  // One parent: an item goes into a second menu only once it has left the first.
+  const Json x = make("MenuItem", {{"text", "x"}});
+  const Json ref = Json::array({x[0], "MenuItem"});
+  const Json first = make("Submenu", {{"items", {ref}}});
+  const Json shown = make("Menu", Json());
+  EXPECT_EQ(call("new", {{"kind", "Submenu"}, {"options", {{"items", {ref, ref}}}}}).text,
+            errors::kMenuItemHasParent);
+  EXPECT_EQ(call("append", {{"rid", shown[0]}, {"kind", "Menu"}, {"items", {ref}}}).text,
+            errors::kMenuItemHasParent);
+  EXPECT_EQ(call("remove", {{"rid", first[0]}, {"kind", "Submenu"}, {"item", ref}}).text, "<ok>");
+  EXPECT_EQ(call("append", {{"rid", shown[0]}, {"kind", "Menu"}, {"items", {ref}}}).text, "<ok>");
+
+  // Only a change to the tree a window shows draws its bar again.
+  auto& window = *host_.main_window;
+  (void)call("set_as_window_menu", {{"rid", shown[0]}, {"window", "main"}});
+  const int renders = window.menu_renders;
+  (void)call("set_text", {{"rid", first[0]}, {"kind", "Submenu"}, {"text", "elsewhere"}});
+  EXPECT_EQ(window.menu_renders, renders);
+  (void)call("set_text", {{"rid", x[0]}, {"kind", "MenuItem"}, {"text", "shown"}});
+  EXPECT_EQ(window.menu_renders, renders + 1);
 }
 
 TEST_F(MenuFamilyTest, PopupAtAPositionOrThePointer) {
@@ -386,15 +434,15 @@ TEST_F(MenuFamilyTest, ActivationsGoToTheHandlerInOrder) {
   auto root = host_.main_page->resources().menu(made.value[0].get<std::uint32_t>()).value();
   auto& scripts = host_.main_webview->scripts;
   scripts.clear();
-  activate(*root->items[1]);
-  activate(*root->items[0]);
-  EXPECT_TRUE(root->items[1]->checked);
+  activate(*root->items()[1]);
+  activate(*root->items()[0]);
+  EXPECT_TRUE(root->items()[1]->checked);
   ASSERT_EQ(scripts.size(), 2u);
   EXPECT_NE(scripts[0].find("\"two\""), std::string::npos) << scripts[0];
   EXPECT_NE(scripts[1].find("\"one\""), std::string::npos) << scripts[1];
   EXPECT_NE(scripts[0].find("77"), std::string::npos);
   // An item that names a channel of its own sends there.
-  activate(*root->items[2]);
+  activate(*root->items()[2]);
   ASSERT_EQ(scripts.size(), 3u);
   EXPECT_NE(scripts[2].find("88"), std::string::npos);
   EXPECT_EQ(scripts[2].find("77"), std::string::npos);

@@ -198,17 +198,20 @@ TEST(MessageTransport, CallsOfAReplacedDocumentAreJudgedAsNoPage) {
 
 TEST(MessageTransport, KeyIsCheckedBeforeAnythingIsRead) {
   for (std::string text : {std::string(""), std::string("k"), std::string("Xhttps://a/\n{}"),
-                           "X" + std::string(40u << 20, '[')}) {
+                           std::string("Xhttps://a/"), "X" + std::string(40u << 20, '[')}) {
     auto call = call_from_message(text, "https://a/", kKey);
     ASSERT_TRUE(call.ok());
     EXPECT_NE(call->invoke_key, kKey);
     EXPECT_EQ(call->key, "");
   }
-  auto large = call_from_message(
-      "K" + std::string(kToken) + "https://a/\n" + std::string(kMaxCallBytes, ' '), "https://a/",
-      kKey);
-  ASSERT_FALSE(large.ok());
-  EXPECT_EQ(large.error().message, kCallTooLarge);
+  // A text over the limit, and the head the back-end hands on of a longer one (no line feed).
+  for (std::string text :
+       {"K" + std::string(kToken) + "https://a/\n" + std::string(kMaxCallBytes, ' '),
+        "K" + std::string(kToken) + "https://a/"}) {
+    auto large = call_from_message(text, "https://a/", kKey);
+    ASSERT_FALSE(large.ok());
+    EXPECT_EQ(large.error().message, kCallTooLarge);
+  }
   auto deep = message(R"({"cmd":"c","callback":1,"error":2,"payload":)" + std::string(300, '[') +
                       std::string(300, ']') + "}");
   ASSERT_FALSE(deep.ok());
