@@ -2,38 +2,12 @@
 
 #include <algorithm>
 
+#include "backend/markup.h"
 #include "base/url.h"
 
 namespace lumex::backend {
 
 namespace {
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string host_of(std::string_view address) {
   if (auto url = Url::parse(address); url && url->host() && !url->host()->empty()) {
@@ -56,7 +30,7 @@ struct NoticePage {
 };
 
 std::string notice_page(const NoticePage& notice) {
-  const std::string name = escaped(notice.app_name);
+  const std::string name = escape_markup(notice.app_name);
   std::string page =
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + name +
       "</title><style>"
@@ -68,13 +42,13 @@ std::string notice_page(const NoticePage& notice) {
       "</style></head><body><main>";
   if (!notice.mark_uri.empty()) {
     page += "<img alt=\"\" src=\"";
-    page += escaped(notice.mark_uri);
+    page += escape_markup(notice.mark_uri);
     page += "\">";
   }
   page += "<h1>" + name + "</h1><p id=\"";
   page += notice.text_id;
   page += "\">";
-  page += escaped(notice.text);
+  page += escape_markup(notice.text);
   page += "</p><p>";
   page += notice.note;
   page += "</p><button id=\"";

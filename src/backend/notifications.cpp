@@ -1,6 +1,7 @@
 #include "backend/notifications.h"
 
 #include "access/origin.h"
+#include "backend/markup.h"
 
 namespace lumex::backend {
 
@@ -31,24 +32,7 @@ std::string notification_summary(std::string_view title, std::string_view app_na
 
 std::string notification_body(std::string_view text, bool service_reads_markup) {
   if (!service_reads_markup) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return escape_markup(text);
 }
 
 }  // namespace lumex::backend

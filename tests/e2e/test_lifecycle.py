@@ -1,6 +1,7 @@
 """The application beside other programs and processes: a second start hands over to the running
 one, and a page whose web or network process is killed comes back."""
 
+import contextlib
 import os
 import signal
 import subprocess
@@ -55,6 +56,27 @@ def loads(s, count, timeout=40):
     return runs
 
 
+@contextlib.contextmanager
+def lifecycle_page(s=None):
+    """A session (`s` or a new one) and the application showing lifecycle.html, after its first
+    complete load."""
+    s = s or session()
+    app = s.launch("lifecycle.html")
+    try:
+        app.wait_window()
+        first = loads(s, 1)[0]
+        yield s, app, first
+    finally:
+        app.kill()
+
+
+def killed_and_back(s, app, count):
+    """Kills the page's web process and gives the results of the load that follows, the
+    `count`th."""
+    kill_helpers(app, "WebProcess")
+    return loads(s, count)[count - 1]
+
+
 def done_count(s):
     return sum(r.get("name") == "__done__" for r in s.results.posted)
 
@@ -69,26 +91,15 @@ class DeadWebProcess(unittest.TestCase):
         self.assertEqual(run["greet"].get("value"), GREETING, run)
 
     def test_killed_once_the_page_comes_back_with_heartbeat_and_greet(self):
-        s = session()
-        app = s.launch("lifecycle.html")
-        try:
-            app.wait_window()
-            self.assert_page_works(loads(s, 1)[0])
-            kill_helpers(app, "WebProcess")
-            self.assert_page_works(loads(s, 2)[1])
+        with lifecycle_page() as (s, app, first):
+            self.assert_page_works(first)
+            self.assert_page_works(killed_and_back(s, app, 2))
             self.assertTrue(app.running())
-        finally:
-            app.kill()
 
     def test_the_third_end_within_a_minute_waits_for_reload(self):
-        s = session()
-        app = s.launch("lifecycle.html")
-        try:
-            app.wait_window()
-            loads(s, 1)
+        with lifecycle_page() as (s, app, _):
             for count in (2, 3):
-                kill_helpers(app, "WebProcess")
-                loads(s, count)
+                killed_and_back(s, app, count)
             kill_helpers(app, "WebProcess")
             # The window shows its own page and loads nothing by itself.
             requests = page_requests(s)
@@ -110,40 +121,26 @@ class DeadWebProcess(unittest.TestCase):
             app.key("ctrl+w")
             self.assertEqual(app.wait_exit(), 0)
             self.assertNotIn("close_requested", [r.get("name") for r in s.results.posted])
-        finally:
-            app.kill()
 
     def test_ctrl_q_right_after_the_page_dies_quits(self):
-        s = session()
-        app = s.launch("lifecycle.html")
-        try:
-            app.wait_window()
-            loads(s, 1)
+        with lifecycle_page() as (s, app, _):
             dead = kill_helpers(app, "WebProcess")
             # Once the window has seen the end (it starts a process for its own page), the key
             # cannot have gone to the dead process.
             wait_until(lambda: set(helpers(app, "WebProcess")) - set(dead))
             app.key("ctrl+q")
             self.assertEqual(app.wait_exit(), 0)
-        finally:
-            app.kill()
 
 
 class DeadNetworkProcess(unittest.TestCase):
     def test_the_next_reload_works(self):
-        s = session()
-        app = s.launch("lifecycle.html")
-        try:
-            app.wait_window()
-            loads(s, 1)
+        with lifecycle_page() as (s, app, _):
             kill_helpers(app, "NetworkProcess")
             time.sleep(1)
             app.key("F5")
             run = loads(s, 2)[1]
             self.assertEqual(run["greet"].get("value"), GREETING, run)
             self.assertTrue(helpers(app, "NetworkProcess"))
-        finally:
-            app.kill()
 
 
 class SecondStart(unittest.TestCase):
@@ -154,11 +151,7 @@ class SecondStart(unittest.TestCase):
         return done.returncode, done.stderr.decode("utf-8", "replace")
 
     def test_without_a_session_bus_a_second_start_ends_with_a_message(self):
-        s = session()
-        app = s.launch("lifecycle.html")
-        try:
-            app.wait_window()
-            loads(s, 1)
+        with lifecycle_page() as (s, app, _):
             without_display = {k: v for k, v in s.env.items() if k != "DISPLAY"}
             for env in (s.env, without_display):
                 status, stderr = self.start_again(env)
@@ -169,8 +162,6 @@ class SecondStart(unittest.TestCase):
             self.assertTrue(app.running())
             self.assertEqual(app.window_ids(), [app.window])
             self.assertEqual(done_count(s), 1)
-        finally:
-            app.kill()
 
     def test_with_a_session_bus_a_second_start_brings_the_window_forward(self):
         s = session()
@@ -179,25 +170,26 @@ class SecondStart(unittest.TestCase):
         bus = FileManagerStandIn()
         saved = dict(s.env)
         s.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
-        app = s.launch("lifecycle.html")
         try:
-            app.wait_window()
-            loads(s, 1)
-            without_display = {k: v for k, v in s.env.items() if k != "DISPLAY"}
-            for env in (s.env, without_display):
-                s.xdotool("windowminimize", "--sync", app.window)
-                self.assertIn("_NET_WM_STATE_HIDDEN", window_state(s, app.window))
-                status, stderr = self.start_again(env)
-                self.assertEqual((status, stderr), (0, ""))
-                wait_until(lambda: "_NET_WM_STATE_HIDDEN" not in window_state(s, app.window) and
-                           s.xdotool("getactivewindow", check=False) == app.window)
-            self.assertEqual(app.window_ids(), [app.window])
-            self.assertEqual(done_count(s), 1)
+            with lifecycle_page(s) as (_, app, _):
+                self.bring_forward_twice(s, app)
         finally:
-            app.kill()
             s.env.clear()
             s.env.update(saved)
             bus.close()
+
+    def bring_forward_twice(self, s, app):
+        """A second start, with and without a display, brings the minimised window forward."""
+        without_display = {k: v for k, v in s.env.items() if k != "DISPLAY"}
+        for env in (s.env, without_display):
+            s.xdotool("windowminimize", "--sync", app.window)
+            self.assertIn("_NET_WM_STATE_HIDDEN", window_state(s, app.window))
+            status, stderr = self.start_again(env)
+            self.assertEqual((status, stderr), (0, ""))
+            wait_until(lambda: "_NET_WM_STATE_HIDDEN" not in window_state(s, app.window) and
+                       s.xdotool("getactivewindow", check=False) == app.window)
+        self.assertEqual(app.window_ids(), [app.window])
+        self.assertEqual(done_count(s), 1)
 
 
 def window_state(s, window):

@@ -2,12 +2,12 @@
 // message channel and fetch stubbed: a call over kMaxCallBytes, counted in UTF-8 as the native
 // side counts it, is refused with the native side's text and never sent; one at the limit goes.
 #include <gtest/gtest.h>
-#include <jsc/jsc.h>
 
 #include <string>
 
 #include "bridge/page_scripts.h"
 #include "bridge/transport.h"
+#include "script_engine.h"
 
 namespace lumex::bridge {
 namespace {
@@ -51,32 +51,21 @@ constexpr std::size_t kRoom = kMaxCallBytes - 44;
 class BridgeWorld : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // One engine for the whole run, never torn down (see events_page_scripts_test.cpp).
-    static JSCVirtualMachine* vm = jsc_virtual_machine_new();
-    context_ = jsc_context_new_with_virtual_machine(vm);
-    run(kPrelude);
-    run(bridge_world_script("K"));
+    world_ = new ScriptContext;
+    world_->run(kPrelude);
+    world_->run(bridge_world_script("K"));
   }
-  static void TearDownTestSuite() { g_object_unref(context_); }
+  static void TearDownTestSuite() { delete world_; }
 
-  static std::string run(std::string_view script) {
-    JSCValue* value =
-        jsc_context_evaluate(context_, script.data(), static_cast<gssize>(script.size()));
-    if (JSCException* exception = jsc_context_get_exception(context_)) {
-      ADD_FAILURE() << jsc_exception_get_message(exception);
-      jsc_context_clear_exception(context_);
-    }
-    char* text = jsc_value_to_string(value);
-    std::string out = text != nullptr ? text : "";
-    g_free(text);
-    g_object_unref(value);
-    return out;
+  // What became of a call (see `call` in the prelude).
+  static std::string outcome(const std::string& call) {
+    return world_->json(call).get<std::string>();
   }
 
-  static JSCContext* context_;
+  static ScriptContext* world_;
 };
 
-JSCContext* BridgeWorld::context_ = nullptr;
+ScriptContext* BridgeWorld::world_ = nullptr;
 
 TEST_F(BridgeWorld, CallsOverTheLimitAreRefusedBeforeTheyAreSent) {
   const std::string refused = "2:t" + std::string(kCallTooLarge);
@@ -110,7 +99,8 @@ TEST_F(BridgeWorld, CallsOverTheLimitAreRefusedBeforeTheyAreSent) {
   for (const Case& c : cases) {
     const std::string kind = c.meta.empty() ? "'m'" : "'s'";
     const std::string meta = c.meta.empty() ? "''" : c.meta;
-    EXPECT_EQ(run("call(" + kind + ", " + meta + ", " + c.text + ")"), c.sent ? "sent" : refused)
+    EXPECT_EQ(outcome("call(" + kind + ", " + meta + ", " + c.text + ")"),
+              c.sent ? "sent" : refused)
         << c.text << (c.meta.empty() ? " as a message" : " as a scheme body");
   }
 }

@@ -5,7 +5,6 @@
 // page scripts the way it does in a page, and a delivery addressed to another document is
 // dropped before the page sees it.
 #include <gtest/gtest.h>
-#include <jsc/jsc.h>
 
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "bridge/page_scripts.h"
 #include "bridge/transport.h"
 #include "events_fakes.h"
+#include "script_engine.h"
 
 // The engine keeps a few allocations of its own until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
@@ -79,36 +79,14 @@ window.webkit = { messageHandlers: { lumex: { postMessage(text) {
 } } } };
 )JS";
 
-JSCVirtualMachine* engine() {
-  static JSCVirtualMachine* vm = jsc_virtual_machine_new();
-  return vm;
-}
-
-// Runs a script in a context; a thrown exception fails the test.
-std::string run_in(JSCContext* context, std::string_view script) {
-  JSCValue* value =
-      jsc_context_evaluate(context, script.data(), static_cast<gssize>(script.size()));
-  if (JSCException* e = jsc_context_get_exception(context)) {
-    ADD_FAILURE() << jsc_exception_report(e) << "\nin: " << script.substr(0, 300);
-    jsc_context_clear_exception(context);
-  }
-  char* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-  std::string out = text ? text : "undefined";
-  g_free(text);
-  g_object_unref(value);
-  return out;
-}
-
 // One document: the page's world and the bridge's world, as a web view that shows it.
 class Page : public WebviewPort {
  public:
-  Page()
-      : page_(jsc_context_new_with_virtual_machine(engine())),
-        bridge_(jsc_context_new_with_virtual_machine(engine())) {
-    join(page_, bridge_);
-    join(bridge_, page_);
-    run_in(bridge_, kBridgePrelude);
-    run_in(bridge_, bridge_world_script(kInvokeKey));
+  Page() {
+    join(page_.get(), bridge_.get());
+    join(bridge_.get(), page_.get());
+    bridge_.run(kBridgePrelude);
+    bridge_.run(bridge_world_script(kInvokeKey));
     PageScriptSettings settings;
     settings.window_label = "main";
     settings.webview_label = "main";
@@ -119,36 +97,31 @@ class Page : public WebviewPort {
     for (std::size_t i = 0; i < 6; ++i) run(scripts[i]);
     run(scripts.back());
     // The document's first message names its token.
-    const std::string hello = Json::parse(run_in(bridge_, "posted[0].text")).get<std::string>();
+    const std::string hello = Json::parse(bridge_.run("posted[0].text")).get<std::string>();
     token_ = hello.substr(kInvokeKey.size(), kPageTokenLength);
-    run_in(bridge_, "posted = [];");
-  }
-  ~Page() override {
-    g_object_unref(page_);
-    g_object_unref(bridge_);
+    bridge_.run("posted = [];");
   }
 
-  std::string run(std::string_view script) { return run_in(page_, script); }
+  std::string run(std::string_view script) { return page_.run(script); }
   Json json(std::string_view expression) { return Json::parse(run(expression)); }
   const std::string& token() const { return token_; }
   // The calls the bridge world posted (message texts) and not yet answered.
   std::vector<std::string> posted() {
-    return Json::parse(run_in(bridge_, "posted.map((p) => p.text)"))
-        .get<std::vector<std::string>>();
+    return Json::parse(bridge_.run("posted.map((p) => p.text)")).get<std::vector<std::string>>();
   }
 
   std::string label() const override { return "main"; }
   std::string window_label() const override { return "main"; }
   std::string url() const override { return "http://127.0.0.1:47801/"; }
-  void run_in_bridge_world(const std::string& script) override { run_in(bridge_, script); }
-  std::string run_bridge(std::string_view script) { return run_in(bridge_, script); }
+  void run_in_bridge_world(const std::string& script) override { bridge_.run(script); }
+  std::string run_bridge(std::string_view script) { return bridge_.run(script); }
   std::shared_ptr<WindowPort> window() const override { return nullptr; }
 
  private:
   static void forward(const char* type, const char* detail, gpointer to) {
     const std::string script = "__fire(" + json_text(Json(type ? type : "")) + ", " +
                                json_text(Json(detail ? detail : "")) + ");";
-    run_in(static_cast<JSCContext*>(to), script);
+    run_script(static_cast<JSCContext*>(to), script);
   }
   // Events that `from` dispatches reach the listeners of `to`.
   static void join(JSCContext* from, JSCContext* to) {
@@ -156,11 +129,11 @@ class Page : public WebviewPort {
                                           G_TYPE_NONE, 2, G_TYPE_STRING, G_TYPE_STRING);
     jsc_context_set_value(from, "__forward", fn);
     g_object_unref(fn);
-    run_in(from, kWorldPrelude);
+    run_script(from, kWorldPrelude);
   }
 
-  JSCContext* page_;
-  JSCContext* bridge_;
+  ScriptContext page_;
+  ScriptContext bridge_;
   std::string token_;
 };
 

@@ -2,7 +2,6 @@
 // `invoke` records each call: every function reaches its command key with the right members, and
 // the functions with page-side behaviour of their own behave as the page relies on.
 #include <gtest/gtest.h>
-#include <jsc/jsc.h>
 
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 
 #include "base/json.h"
 #include "bridge/page_scripts.h"
+#include "script_engine.h"
 
 namespace lumex::bridge {
 namespace {
@@ -82,37 +82,14 @@ function deliver(index, event, payload) {
 }
 )JS";
 
-JSCVirtualMachine* engine() {
-  static JSCVirtualMachine* vm = jsc_virtual_machine_new();
-  return vm;
-}
-
-class Page {
+class Page : public ScriptContext {
  public:
-  explicit Page(bool with_core = true) : context_(jsc_context_new_with_virtual_machine(engine())) {
+  explicit Page(bool with_core = true) {
     run(kPrelude);
     const auto scripts = global_api_scripts();
     for (std::size_t i = with_core ? 0 : 1; i < scripts.size(); ++i) run(scripts[i]);
     run("api = window.__LUMEX__;");
   }
-  ~Page() { g_object_unref(context_); }
-  Page(const Page&) = delete;
-  Page& operator=(const Page&) = delete;
-
-  std::string run(std::string_view script) {
-    JSCValue* value =
-        jsc_context_evaluate(context_, script.data(), static_cast<gssize>(script.size()));
-    if (JSCException* e = jsc_context_get_exception(context_)) {
-      ADD_FAILURE() << jsc_exception_report(e) << "\nin: " << script.substr(0, 300);
-      jsc_context_clear_exception(context_);
-    }
-    char* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-    std::string out = text ? text : "null";
-    g_free(text);
-    g_object_unref(value);
-    return out;
-  }
-  Json json(std::string_view expression) { return Json::parse(run(expression)); }
   // Runs `expression` (a call returning a promise) and records how it settled under `name`.
   Json settle(std::string_view expression) {
     run("delete results.x; Promise.resolve().then(() => " + std::string(expression) +
@@ -121,9 +98,6 @@ class Page {
         " error.message : error }; });");
     return json("results.x");
   }
-
- private:
-  JSCContext* context_;
 };
 
 struct Case {

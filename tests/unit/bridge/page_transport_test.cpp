@@ -2,13 +2,13 @@
 // core scripts turn `invoke` arguments into the call text the bridge world receives, and a
 // payload that cannot be serialised fails the call with a text.
 #include <gtest/gtest.h>
-#include <jsc/jsc.h>
 
 #include <string>
 
 #include "base/json.h"
 #include "bridge/errors.h"
 #include "bridge/page_scripts.h"
+#include "script_engine.h"
 
 namespace lumex::bridge {
 namespace {
@@ -29,14 +29,9 @@ window.addEventListener = () => {};
 var results = {};
 )JS";
 
-JSCVirtualMachine* engine() {
-  static JSCVirtualMachine* vm = jsc_virtual_machine_new();
-  return vm;
-}
-
-class Page {
+class Page : public ScriptContext {
  public:
-  Page() : context_(jsc_context_new_with_virtual_machine(engine())) {
+  Page() {
     run(kPrelude);
     const auto scripts = page_scripts({.window_label = "main",
                                        .webview_label = "main",
@@ -45,24 +40,6 @@ class Page {
                                        .global_api_scripts = {}});
     for (std::size_t i = 0; i < 4; ++i) run(scripts[i]);  // bootstrap to core
   }
-  ~Page() { g_object_unref(context_); }
-  Page(const Page&) = delete;
-  Page& operator=(const Page&) = delete;
-
-  std::string run(std::string_view script) {
-    JSCValue* value =
-        jsc_context_evaluate(context_, script.data(), static_cast<gssize>(script.size()));
-    if (JSCException* e = jsc_context_get_exception(context_)) {
-      ADD_FAILURE() << jsc_exception_report(e) << "\nin: " << script.substr(0, 300);
-      jsc_context_clear_exception(context_);
-    }
-    char* text = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-    std::string out = text ? text : "null";
-    g_free(text);
-    g_object_unref(value);
-    return out;
-  }
-  Json json(std::string_view expression) { return Json::parse(run(expression)); }
 
   // The call text of one invoke with `payload` (a script expression): its kind letter, and the
   // JSON after the first line feed.
@@ -73,9 +50,6 @@ class Page {
             Json::parse(text.substr(text.find('\n') + 1,
                                     text.find('\n', text.find('\n') + 1) - text.find('\n') - 1))};
   }
-
- private:
-  JSCContext* context_;
 };
 
 TEST(PageTransport, EveryArrayBufferViewInTheArgumentsTravelsAsItsBytes) {
