@@ -86,6 +86,15 @@ class AccessibilityBus:
                          "org.a11y.atspi.Accessible.GetRoleName")
         return ast.literal_eval(out)[0]
 
+    def visible(self, node):
+        """Whether the object is visible (AT-SPI state VISIBLE, bit 30): a hidden widget is
+        neither drawn nor read."""
+        out = self._call("--dest", node[0], "--object-path", node[1], "--method",
+                         "org.a11y.atspi.Accessible.GetState")
+        # "([uint32 1124073472, 0],)": the first word holds states 0 to 31.
+        words = re.findall(r"\d+", out.replace("uint32", "").split("]")[0])
+        return bool(words) and bool(int(words[0]) & (1 << 30))
+
     def applications(self, timeout=30):
         """The registered applications' root objects, once at least one has registered."""
         deadline = time.monotonic() + timeout
@@ -101,12 +110,16 @@ class AccessibilityBus:
                 raise TimeoutError("no application registered with the accessibility registry")
             time.sleep(0.3)
 
-    def walk(self, node, limit=2000):
-        """Every object below node, as (role, name, parent's name) tuples, depth first."""
+    def walk(self, node, limit=2000, skip_hidden=()):
+        """Every object below node, as (role, name, parent's name) tuples, depth first; objects
+        of the roles in `skip_hidden` only when visible."""
         found, todo = [], [(node, None)]
         while todo and len(found) < limit:
             current, parent = todo.pop()
+            role = self.role(current)
+            if role in skip_hidden and not self.visible(current):
+                continue
             name = self.name(current)
-            found.append((self.role(current), name, parent))
+            found.append((role, name, parent))
             todo.extend((child, name) for child in reversed(self.children(current)))
         return found

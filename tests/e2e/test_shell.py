@@ -78,20 +78,23 @@ class Accessibility(unittest.TestCase):
         s.env.update(bus.env())
         app = None
         try:
-            app = s.launch("blank.html")
+            # Finished downloads leave rows in the notice bar, each with its close button.
+            for name in ("notes.txt", "data.bin"):
+                s.routes[f"/files/{name}"] = (200, {"Content-Type": "application/octet-stream"},
+                                              b"bytes")
+            app = s.launch("downloads.html")
             app.wait_window()
-            s.results.wait_request("/", 30)
+            s.results.wait_for(lambda got: any(r.get("name") == "still_here" for r in got), 60)
             apps = {bus.name(root): root for root in bus.applications()}
             # Announced by the name its desktop entry shows, never by its identifier.
             self.assertIn("PAVIN", apps)
             self.assertNotIn("app.lumex", apps)
-            tree = bus.walk(apps["PAVIN"])
+            tree = bus.walk(apps["PAVIN"], skip_hidden={"push button"})
             items = [name for role, name, parent in tree
                      if role == "menu item" and parent == "PAVIN"]
             self.assertEqual(items, ["About PAVIN", "Hide PAVIN", "Quit PAVIN"])
             buttons = [name for role, name, _ in tree if role == "push button"]
-            # The download notice bar's close button (hidden until a notice comes) among them.
-            self.assertIn("Close", buttons)
+            self.assertIn("Close the notice", buttons, tree)
             self.assertNotIn("", buttons, tree)
         finally:
             if app is not None:
