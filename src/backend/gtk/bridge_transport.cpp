@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/memory_release.h"
 #include "backend/gtk/web_context.h"
 
 namespace lumex::backend::gtk {
@@ -27,6 +28,7 @@ std::shared_ptr<GtkWebviewPort> port_of(WebKitWebView* view) {
 }
 
 void finish(WebKitURISchemeRequest* request, const SchemeResponse& response) {
+  transferred(response.body.size());
   GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
   auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
@@ -89,6 +91,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   if (g_host->wants_body(incoming)) {
     auto body = read_body(request);
     if (body) {
+      transferred(body->size());
       incoming.body = std::move(*body);
     } else {
       incoming.body_too_large = true;
@@ -129,11 +132,14 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   auto shared_reply = share_released_on_main(webkit_script_message_reply_ref(reply),
                                              webkit_script_message_reply_unref);
   auto context = share_released_on_main(jsc_value_get_context(value));
-  GCharPtr text = message_text(value);
-  g_host->script_message(port, text ? text.get() : "",
+  std::string text;
+  if (GCharPtr converted = message_text(value)) text = converted.get();
+  transferred(text.size());
+  g_host->script_message(port, std::move(text),
                          [shared_reply, context](const std::optional<std::string>& answer) {
                            // Nothing: the reply is released unanswered.
                            if (!answer) return;
+                           transferred(answer->size());
                            auto js = adopt(jsc_value_new_string(context.get(), answer->c_str()));
                            webkit_script_message_reply_return_value(shared_reply.get(), js.get());
                          });

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "backend/backend.h"
+#include "backend/gtk/memory_release.h"
 #include "backend/theme.h"
 
 namespace lumex::backend::gtk {
@@ -225,6 +226,7 @@ void GtkWebviewPort::run_in_bridge_world(const std::string& script) {
   const std::string world(kBridgeWorldName);
   webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
                                       world.c_str(), nullptr, nullptr, nullptr, nullptr);
+  transferred(script.size());
 }
 
 void GtkWebviewPort::edit(EditCommand command) {
