@@ -67,7 +67,14 @@ TEST(InstanceLock, ProgramsStartedByTheHolderDoNotKeepIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(read_file(comm), "sleep\n") << "the child did not take the lock and start";
-  EXPECT_EQ(lock_instance(path).state, InstanceLock::State::Held);
+  // The kernel names the new program a moment before it closes the descriptors marked
+  // close-on-exec: the lock comes free then, or never if the descriptor survived.
+  auto state = lock_instance(path).state;
+  while (state != InstanceLock::State::Held && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    state = lock_instance(path).state;
+  }
+  EXPECT_EQ(state, InstanceLock::State::Held);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   std::filesystem::remove_all(folder);
