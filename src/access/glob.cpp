@@ -1,5 +1,6 @@
 #include "access/glob.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace lumex::access {
@@ -86,89 +87,82 @@ Result<Glob> Glob::compile(std::string_view pattern) {
   return glob;
 }
 
-// Backtracking matcher; a failure at (token, position) after a wildcard is remembered, so no
-// pattern costs more than tokens x text positions.
+// Matches token by token, keeping the set of text positions the tokens so far can reach: each
+// token moves that set forward in one pass over the text, so a match costs at most tokens x text
+// positions, whatever the pattern and the text (no backtracking, no recursion).
 class Glob::Matcher {
  public:
   Matcher(const std::vector<Token>& tokens, std::string_view text, const GlobOptions& options)
       : tokens_(tokens), text_(text), options_(options) {}
 
-  bool match(std::size_t ti, std::size_t si) {
-    while (ti < tokens_.size()) {
-      const Token& token = tokens_[ti];
+  bool matches() const {
+    const std::size_t n = text_.size();
+    std::vector<bool> reached(n + 1, false);
+    std::vector<bool> next(n + 1, false);
+    reached[0] = true;
+    for (const Token& token : tokens_) {
+      std::fill(next.begin(), next.end(), false);
+      bool any = false;
       switch (token.kind) {
         case Token::Kind::Literal:
-          if (si >= text_.size() || !same_char(text_[si], token.literal)) return false;
-          break;
         case Token::Kind::AnyChar:
-          if (si >= text_.size() || !wildcard_may_take(si)) return false;
-          break;
         case Token::Kind::Class:
-          if (si >= text_.size() || !wildcard_may_take(si) || !in_class(token, text_[si])) {
-            return false;
+          for (std::size_t si = 0; si < n; ++si) {
+            if (reached[si] && takes(token, si)) {
+              next[si + 1] = true;
+              any = true;
+            }
           }
           break;
         case Token::Kind::AnySequence:
+          // Zero characters, or one more than a position already reached.
+          for (std::size_t si = 0; si <= n; ++si) {
+            next[si] = reached[si] || (si > 0 && next[si - 1] && wildcard_may_take(si - 1));
+            any = any || next[si];
+          }
+          break;
         case Token::Kind::AnyComponents:
-        case Token::Kind::AnyRest:
-          return wildcard(ti, si);
+          // Zero or more whole components, each with its "/", none of them hidden.
+          for (std::size_t si = 0, slash = std::min(text_.find('/'), n); si <= n; ++si) {
+            if (!reached[si] && !next[si]) continue;
+            next[si] = true;
+            any = true;
+            if (hidden_component(si)) continue;
+            if (slash < si) slash = std::min(text_.find('/', si), n);  // the first "/" from si
+            if (slash < n) next[slash + 1] = true;
+          }
+          break;
+        case Token::Kind::AnyRest: {
+          // The last token: the rest of the text, unless a component in it is hidden.
+          // hidden_after[k]: a component that starts after a "/" at k or later is hidden.
+          std::vector<bool> hidden_after(n + 2, false);
+          for (std::size_t k = n; k >= 1; --k) {
+            hidden_after[k] = hidden_after[k + 1] || (text_[k - 1] == '/' && hidden_component(k));
+          }
+          for (std::size_t si = 0; si <= n; ++si) {
+            if (reached[si] && !hidden_component(si) && !hidden_after[si + 1]) return true;
+          }
+          return false;
+        }
       }
-      ++ti;
-      ++si;
+      if (!any) return false;
+      reached.swap(next);
     }
-    return si == text_.size();
+    return reached[n];
   }
 
  private:
-  bool wildcard(std::size_t ti, std::size_t si) {
-    const std::size_t slot = ti * (text_.size() + 1) + si;
-    if (!failed_.empty() && failed_[slot]) return false;
-    bool found = false;
-    switch (tokens_[ti].kind) {
-      case Token::Kind::AnySequence:
-        if (ti + 1 == tokens_.size()) {  // a trailing star takes the rest if it may
-          found = true;
-          for (std::size_t j = si; j < text_.size() && found; ++j) found = wildcard_may_take(j);
-          break;
-        }
-        for (std::size_t j = si;; ++j) {
-          const Token& next = tokens_[ti + 1];
-          const bool worth_trying = next.kind != Token::Kind::Literal ||
-                                    (j < text_.size() && same_char(text_[j], next.literal));
-          if (worth_trying && match(ti + 1, j)) {
-            found = true;
-            break;
-          }
-          if (j == text_.size() || !wildcard_may_take(j)) break;
-        }
-        break;
-      case Token::Kind::AnyComponents:
-        found = match(ti + 1, si);
-        for (std::size_t k = si; !found;) {
-          const std::size_t slash = text_.find('/', k);
-          if (slash == std::string_view::npos || hidden_component(k)) break;
-          k = slash + 1;
-          found = match(ti + 1, k);
-        }
-        break;
-      case Token::Kind::AnyRest:
-        found = true;
-        for (std::size_t k = si; k <= text_.size(); ++k) {
-          if ((k == si || text_[k - 1] == '/') && hidden_component(k)) {
-            found = false;
-            break;
-          }
-        }
-        break;
+  bool takes(const Token& token, std::size_t at) const {
+    switch (token.kind) {
+      case Token::Kind::Literal:
+        return same_char(text_[at], token.literal);
+      case Token::Kind::AnyChar:
+        return wildcard_may_take(at);
+      case Token::Kind::Class:
+        return wildcard_may_take(at) && in_class(token, text_[at]);
       default:
-        break;
+        return false;
     }
-    if (!found) {
-      // Allocated on the first failure only: most texts match or fail without backtracking.
-      if (failed_.empty()) failed_.resize((tokens_.size() + 1) * (text_.size() + 1), false);
-      failed_[slot] = true;
-    }
-    return found;
   }
 
   bool same_char(char a, char b) const {
@@ -204,11 +198,10 @@ class Glob::Matcher {
   const std::vector<Token>& tokens_;
   std::string_view text_;
   const GlobOptions& options_;
-  std::vector<bool> failed_;
 };
 
 bool Glob::matches(std::string_view text, const GlobOptions& options) const {
-  return Matcher(tokens_, text, options).match(0, 0);
+  return Matcher(tokens_, text, options).matches();
 }
 
 }  // namespace lumex::access
