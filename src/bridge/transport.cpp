@@ -159,7 +159,8 @@ std::optional<std::uint64_t> placeholder_index(const Json& value) {
 }
 
 // Puts each block in its placeholder's place, as a binary value (see bridge/args.h); false for a
-// placeholder naming no block or a block already placed. Recurses as deep as the JSON text nests, which its reader has bounded.
+// placeholder naming no block or a block already placed. Recurses as deep as the JSON text nests,
+// which its reader has bounded.
 bool place_blocks(Json& value, const Parts& parts, std::vector<bool>& placed) {
   if (auto index = placeholder_index(value)) {
     if (*index >= parts.blocks.size() || placed[*index]) return false;

@@ -27,12 +27,14 @@
 // payload_from_parts() reads such a body and puts each block in its placeholder's place as a
 // binary JSON value, which the argument readers (bridge/args.h) show as the JSON list of its byte
 // values: every check sees the list of numbers that bytes written out as numbers would give, and
-// only readers that take bytes read the block as it is. Each block must have exactly one placeholder, and each
-// placeholder (an object whose only member is that name, with an unsigned integer) must name a
-// block; lengths that do not add up, a placeholder of no block or a block placed twice or never
-// fail the call with errors::kInvalidByteParts. In a call without parts such an object is the
-// page's own data. The message channel carries the same form when the scheme is blocked: the
-// message has "parts" (the header's text) and "body" (the body in base64) where "payload" would be.
+// only readers that take bytes read the block as it is. Each block must have exactly one
+// placeholder, and each placeholder (an object whose only member is that name, with an unsigned
+// integer) must name a block; lengths that do not add up, a placeholder of no block or a block
+// placed twice or never fail the call with errors::kInvalidByteParts. In a call without parts such
+// an object is the page's own data. The message channel carries the same form when the scheme is
+// blocked: the message has "parts" (the header's text) and "body" (the body in base64) where
+// "payload" would be.
+//
 // The back-end reports what the engine says about the caller (the Origin header, or the web
 // view's address for messages); nothing the page writes into a call decides its origin.
 

@@ -109,10 +109,8 @@ TEST(Args, BytesFromTypedArraysReadAsTheirListOfNumbers) {
                             {"nested", {{"a", {block, "x"}}}},
                             {"empty", Json::binary({})},
                             {"plain", list}};
-  const Payload written = Json{{"bytes", list},
-                               {"nested", {{"a", {list, "x"}}}},
-                               {"empty", Json::array()},
-                               {"plain", list}};
+  const Payload written = Json{
+      {"bytes", list}, {"nested", {{"a", {list, "x"}}}}, {"empty", Json::array()}, {"plain", list}};
   const Args from_bytes("cmd", sent);
   const Args from_numbers("cmd", written);
   const auto outcome = [](const auto& result) {

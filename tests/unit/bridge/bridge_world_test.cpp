@@ -159,7 +159,8 @@ TEST(BridgeWorldBytes, PartsGoAsOneBodyAndAsAMessageWhenTheSchemeIsBlocked) {
   const std::string body = "new Uint8Array([...new TextEncoder().encode('" + json + "'), 0, 255])";
   const std::string lengths = std::to_string(Json::parse(json).dump().size()) + ",2";
   const std::string meta = R"('{"cmd":"plugin:image|new","headers":[["Lumex-Parts","9"]],)"
-                           R"("parts":")" + lengths + R"("}')";
+                           R"("parts":")" +
+                           lengths + R"("}')";
   ASSERT_EQ(world.json("call('s', " + meta + ", " + body + ")"), "sent");
   EXPECT_EQ(world.json("fetched[0].url"), "bridge://localhost/plugin%3Aimage%7Cnew");
   EXPECT_EQ(world.json("fetched[0].headers['lumex-parts']"), lengths);

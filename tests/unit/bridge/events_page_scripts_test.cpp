@@ -141,8 +141,9 @@ class Page : public WebviewPort {
   }
   // Events that `from` dispatches reach the listeners of `to`.
   static void join(JSCContext* from, JSCContext* to) {
-    JSCValue* fn = jsc_value_new_function(from, "__forward", G_CALLBACK(forward), to, nullptr,
-                                          G_TYPE_NONE, 3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
+    JSCValue* fn =
+        jsc_value_new_function(from, "__forward", G_CALLBACK(forward), to, nullptr, G_TYPE_NONE, 3,
+                               G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
     jsc_context_set_value(from, "__forward", fn);
     g_object_unref(fn);
     run_script(from, kWorldPrelude);

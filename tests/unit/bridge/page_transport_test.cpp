@@ -90,26 +90,29 @@ TEST(PageTransport, EveryArrayBufferViewInTheArgumentsTravelsAsItsBytes) {
   page.run("sent = []; __LUMEX_INTERNALS__.invoke('cmd', { a: new Uint8Array([1]), b: { " +
            std::string(kBytesPlaceholder) + ": 0 } });");
   const Json forged = page.json("wire(sent[0])");
-  const Json meta = Json::parse(forged[0].get<std::string>().substr(forged[0].get<std::string>().find('\n') + 1));
-  EXPECT_EQ(payload_from_parts(forged[1].get<Bytes>(), meta["parts"].get<std::string>())
-                .error()
-                .message,
-            errors::kInvalidByteParts);
+  const Json meta =
+      Json::parse(forged[0].get<std::string>().substr(forged[0].get<std::string>().find('\n') + 1));
+  EXPECT_EQ(
+      payload_from_parts(forged[1].get<Bytes>(), meta["parts"].get<std::string>()).error().message,
+      errors::kInvalidByteParts);
 
   // Without bytes the call is a message, whatever else needs converting.
-  page.run("sent = []; __LUMEX_INTERNALS__.invoke('cmd', { a: { b: [1] }, m: new Map([['k', 2]]) },"
-           " { headers: { 'X-A': 'b' } });");
+  page.run(
+      "sent = []; __LUMEX_INTERNALS__.invoke('cmd', { a: { b: [1] }, m: new Map([['k', 2]]) },"
+      " { headers: { 'X-A': 'b' } });");
   const std::string text = page.json("sent[0]").get<std::string>();
   ASSERT_EQ(text[0], 'm');
-  EXPECT_EQ(Json::parse(text.substr(text.find('\n') + 1)),
-            Json::parse(R"({"cmd": "cmd", "callback": )" +
-                        text.substr(1, text.find(',') - 1) + R"(, "error": )" +
-                        text.substr(text.find(',') + 1, text.find('\n') - text.find(',') - 1) +
-                        R"(, "headers": [["X-A", "b"]], "payload": {"a": {"b": [1]}, "m": {"k": 2}}})"));
+  EXPECT_EQ(
+      Json::parse(text.substr(text.find('\n') + 1)),
+      Json::parse(R"({"cmd": "cmd", "callback": )" + text.substr(1, text.find(',') - 1) +
+                  R"(, "error": )" +
+                  text.substr(text.find(',') + 1, text.find('\n') - text.find(',') - 1) +
+                  R"(, "headers": [["X-A", "b"]], "payload": {"a": {"b": [1]}, "m": {"k": 2}}})"));
 
   // A view as the whole payload is raw bytes: exactly the view's bytes, not its whole buffer.
-  page.run("sent = []; __LUMEX_INTERNALS__.invoke('cmd', "
-           "new Int16Array(new Int16Array([7, 1, -2, 9]).buffer, 2, 2));");
+  page.run(
+      "sent = []; __LUMEX_INTERNALS__.invoke('cmd', "
+      "new Int16Array(new Int16Array([7, 1, -2, 9]).buffer, 2, 2));");
   const Json raw = page.json("wire(sent[0])");
   const std::string raw_head = raw[0].get<std::string>();
   EXPECT_EQ(Json::parse(raw_head.substr(raw_head.find('\n') + 1))["raw"], true);

@@ -58,9 +58,10 @@ TEST(ImageFamily, RoundTripsBytesAndSize) {
       run(*image, host, "new", {{"rgba", Json::binary(Bytes(raw))}, {"width", 3}, {"height", 2}});
   ASSERT_EQ(from_block.text, "<ok>");
   EXPECT_EQ(run(*image, host, "rgba", {{"rid", from_block.value}}).bytes, raw);
-  EXPECT_EQ(run(*image, host, "new", {{"rgba", Json::binary({1, 2, 3})}, {"width", 1}, {"height", 1}})
-                .text,
-            errors::image_length_mismatch(3, 1, 1));
+  EXPECT_EQ(
+      run(*image, host, "new", {{"rgba", Json::binary({1, 2, 3})}, {"width", 1}, {"height", 1}})
+          .text,
+      errors::image_length_mismatch(3, 1, 1));
 }
 
 TEST(ImageFamily, RefusesBadArguments) {

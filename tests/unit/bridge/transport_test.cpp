@@ -136,8 +136,8 @@ TEST(BytesInParts, EachBlockTakesItsPlaceholdersPlace) {
   auto plain = call_from_scheme_request(kKey, request("/c", "application/json", own));
   ASSERT_TRUE(plain.ok());
   EXPECT_EQ(std::get<Json>(plain->payload), Json::parse(own));
-  EXPECT_EQ(std::get<Json>(message(R"({"cmd":"c","callback":1,"error":2,"payload":)" + own + "}")
-                               ->payload),
+  EXPECT_EQ(std::get<Json>(
+                message(R"({"cmd":"c","callback":1,"error":2,"payload":)" + own + "}")->payload),
             Json::parse(own));
 }
 
@@ -146,8 +146,8 @@ TEST(BytesInParts, MalformedBodiesFailWithATextAndNeverReadOutside) {
   const std::string two = R"({"a":)" + placeholder(0) + R"(,"b":)" + placeholder(1) + "}";
   const std::string twice = R"({"a":)" + placeholder(0) + R"(,"b":)" + placeholder(0) + "}";
   // Room for more placeholders than it holds.
-  const std::string padded = R"({"a":)" + placeholder(0) + R"(,"pad":")" + std::string(60, ' ') +
-                             R"("})";
+  const std::string padded =
+      R"({"a":)" + placeholder(0) + R"(,"pad":")" + std::string(60, ' ') + R"("})";
   const std::string lookalike = R"({"a":{")" + std::string(kBytesPlaceholder) +
                                 R"(":"0"},"pad":")" + std::string(60, ' ') + R"("})";
   std::string many_blocks = "2";
