@@ -112,8 +112,9 @@
     headers.set(__LUMEX_NAME_ERROR_HEADER__, String(error));
     headers.set(__LUMEX_NAME_INVOKE_KEY_HEADER__, invokeKey);
     headers.set(__LUMEX_NAME_PAGE_TOKEN_HEADER__, pageToken);
-    fetch(schemeBase + encodeURIComponent(call.cmd), { method: 'POST', body, headers }).then(
-      (response) => {
+    fetch(schemeBase + encodeURIComponent(call.cmd), {
+      method: 'POST', body, headers,
+    }).then((response) => {
       const kind = response.headers.get(__LUMEX_NAME_RESPONSE_HEADER__);
       if (kind !== 'ok' && kind !== 'error') {
         // 403: a dropped call, which never settles; anything else is a malformed request.
