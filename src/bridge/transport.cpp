@@ -449,7 +449,7 @@ std::string message_reply(const Reply& reply) {
     append_json_text(out, *json);
   } else {
     // Base64: a third more than the bytes, where a list of numbers is about four times as much,
-    // and the bridge world decodes it with the engine's own atob.
+    // and the bridge world decodes it with the engine's own Uint8Array.fromBase64.
     const Bytes& bytes = std::get<Bytes>(reply.value);
     std::unique_ptr<gchar, decltype(&g_free)> encoded(g_base64_encode(bytes.data(), bytes.size()),
                                                       &g_free);

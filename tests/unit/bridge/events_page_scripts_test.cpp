@@ -68,16 +68,6 @@ window.CustomEvent = CustomEvent;
 // No bridge scheme here: calls take the message channel, as in a page whose policy blocks it.
 window.Headers = class Headers { constructor() {} set() {} delete() {} };
 window.fetch = () => Promise.reject(new TypeError('blocked'));
-window.atob = (text) => {
-  const digits = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
-  let out = '', bits = 0, value = 0;
-  for (const c of text.replace(/=+$/, '')) {
-    value = (value << 6) | digits.indexOf(c);
-    bits += 6;
-    if (bits >= 8) { bits -= 8; out += String.fromCharCode((value >> bits) & 255); }
-  }
-  return out;
-};
 window.crypto = { getRandomValues(a) {
   for (let i = 0; i < a.length; ++i) a[i] = Math.floor(Math.random() * 256);
   return a;
