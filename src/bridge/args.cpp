@@ -32,6 +32,30 @@ Error value_error(const Json& found, std::string_view expected) {
   return Error{errors::invalid_value(describe_value(found), expected)};
 }
 
+bool holds_binary(const Json& value) {
+  if (value.is_binary()) return true;
+  if (value.is_array() || value.is_object()) {
+    for (const Json& item : value) {
+      if (holds_binary(item)) return true;
+    }
+  }
+  return false;
+}
+
+// Every binary value in `value` as the list of its byte values.
+void binary_to_lists(Json& value) {
+  if (value.is_binary()) {
+    const auto& bytes = value.get_binary();
+    Json list = Json::array();
+    auto& items = list.get_ref<Json::array_t&>();
+    items.reserve(bytes.size());
+    for (const std::uint8_t byte : bytes) items.emplace_back(std::uint64_t{byte});
+    value = std::move(list);
+  } else if (value.is_array() || value.is_object()) {
+    for (Json& item : value) binary_to_lists(item);
+  }
+}
+
 }  // namespace
 
 std::string describe_value(const Json& value) {
@@ -117,7 +141,13 @@ Result<std::vector<std::string>> to_strings(const Json& v) {
 
 Args::Args(const CommandCall& call) : command_(call.command), payload_(call.payload) {}
 
-Result<const Json*> Args::required(std::string_view key) const {
+const Json* Args::as_lists(const Json& member) const {
+  if (!holds_binary(member)) return &member;
+  binary_to_lists(lists_.emplace_back(member));
+  return &lists_.back();
+}
+
+Result<const Json*> Args::required_bytes(std::string_view key) const {
   const Json* body = std::get_if<Json>(&payload_);
   if (body == nullptr) return error(key, errors::bytes_payload(command_, key));
   if (body->is_object()) {
@@ -127,12 +157,18 @@ Result<const Json*> Args::required(std::string_view key) const {
   return error(key, errors::missing_key(command_, key));
 }
 
+Result<const Json*> Args::required(std::string_view key) const {
+  auto member = required_bytes(key);
+  if (!member) return member;
+  return as_lists(**member);
+}
+
 Result<const Json*> Args::optional(std::string_view key) const {
   const Json* body = std::get_if<Json>(&payload_);
   if (body == nullptr) return error(key, errors::bytes_payload(command_, key));
   if (body->is_object()) {
     auto it = body->find(key);
-    if (it != body->end() && !it->is_null()) return &*it;
+    if (it != body->end() && !it->is_null()) return as_lists(*it);
   }
   return static_cast<const Json*>(nullptr);
 }

@@ -1,8 +1,14 @@
 #pragma once
 // Reading a command's arguments from the call's payload by their camel-case member names. Every
 // failure comes back as the full page-visible text: the invalid-args frame around its detail.
+//
+// Bytes the page sent in a typed array or buffer come as binary JSON values (see
+// bridge/transport.h). Every reader sees each of them as the JSON list of its byte values, just as
+// if the page had written the numbers out: the same checks, the same error texts, the same JSON
+// text wherever a member is passed on. Only required_bytes() hands them over as they are.
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +58,9 @@ class Args {
   Result<const Json*> required(std::string_view key) const;
   // Like required(), but a missing member or null is "none".
   Result<const Json*> optional(std::string_view key) const;
+  // Like required(), but bytes sent as a typed array or buffer stay one binary value, for a reader
+  // that takes a list of numbers 0 to 255 and bytes alike.
+  Result<const Json*> required_bytes(std::string_view key) const;
 
   // Reads a required member with a conversion; failures are framed for this key and command.
   template <class T>
@@ -96,8 +105,13 @@ class Args {
     if (!value) return error(key, value.error().message);
     return value;
   }
+  // The member as the readers see it: itself, or a copy with every binary value as a list.
+  const Json* as_lists(const Json& member) const;
+
   std::string_view command_;
   const Payload& payload_;
+  // Those copies, kept as long as the readers' pointers to them.
+  mutable std::deque<Json> lists_;
 };
 
 }  // namespace lumex::bridge

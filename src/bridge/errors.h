@@ -39,6 +39,9 @@ std::string invalid_id_header(std::string_view name);
 inline constexpr std::string_view kBytesNotArray = "a bytes payload must be an array of numbers";
 inline constexpr std::string_view kBytesOutOfRange =
     "a bytes payload must hold numbers from 0 to 255";
+// A body in parts whose lengths, placeholders and blocks do not fit together.
+inline constexpr std::string_view kInvalidByteParts =
+    "invalid bytes in the call: its parts do not match its placeholders";
 inline constexpr std::string_view kHeaderValuesNotStrings = "header values must be strings";
 inline constexpr std::string_view kHeadersNotPairs = "headers must be pairs of strings";
 inline constexpr std::string_view kHeadersWrongShape =

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -107,6 +108,87 @@ Result<Bytes> bytes_from_array(const Json& value) {
   return out;
 }
 
+// The body of a call in parts, split: the JSON text, then the blocks.
+struct Parts {
+  std::string_view json;
+  std::vector<std::span<const std::uint8_t>> blocks;
+};
+
+// The fewest bytes a placeholder takes in JSON text: {"<name>":0}. A parts header naming more
+// blocks than the text has room for placeholders is refused before anything is kept for them.
+constexpr std::size_t kPlaceholderBytes = kBytesPlaceholder.size() + 6;
+
+// Splits `body` by the lengths in the parts header: decimal numbers separated by commas, which
+// add up to the body's length.
+Result<Parts> split_parts(std::span<const std::uint8_t> body, std::string_view lengths) {
+  Parts parts;
+  std::size_t at = 0;
+  bool first = true;
+  for (;;) {
+    const std::size_t comma = lengths.find(',');
+    const std::string_view number = lengths.substr(0, comma);
+    std::size_t length = 0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), length);
+    if (number.empty() || ec != std::errc() || end != number.data() + number.size() ||
+        length > body.size() - at) {
+      return Error{std::string(errors::kInvalidByteParts)};
+    }
+    if (first) {
+      parts.json = std::string_view(reinterpret_cast<const char*>(body.data()), length);
+      first = false;
+    } else {
+      if (parts.blocks.size() >= parts.json.size() / kPlaceholderBytes) {
+        return Error{std::string(errors::kInvalidByteParts)};
+      }
+      parts.blocks.push_back(body.subspan(at, length));
+    }
+    at += length;
+    if (comma == std::string_view::npos) break;
+    lengths.remove_prefix(comma + 1);
+  }
+  if (at != body.size()) return Error{std::string(errors::kInvalidByteParts)};
+  return parts;
+}
+
+// The block index of a placeholder, or nothing for any other value.
+std::optional<std::uint64_t> placeholder_index(const Json& value) {
+  if (!value.is_object() || value.size() != 1) return std::nullopt;
+  const auto member = value.begin();
+  if (member.key() != kBytesPlaceholder || !member->is_number_unsigned()) return std::nullopt;
+  return member->get<std::uint64_t>();
+}
+
+// Puts each block in its placeholder's place, as a binary value (see bridge/args.h); false for a
+// placeholder naming no block or a block already placed. Recurses as deep as the JSON text nests,
+// which its reader has bounded.
+bool place_blocks(Json& value, const Parts& parts, std::vector<bool>& placed) {
+  if (auto index = placeholder_index(value)) {
+    if (*index >= parts.blocks.size() || placed[*index]) return false;
+    placed[*index] = true;
+    const auto block = parts.blocks[*index];
+    value = Json::binary(Bytes(block.begin(), block.end()));
+    return true;
+  }
+  if (value.is_array() || value.is_object()) {
+    for (Json& item : value) {
+      if (!place_blocks(item, parts, placed)) return false;
+    }
+  }
+  return true;
+}
+
+// The arguments of a message in parts: "parts" as in the parts header, "body" in base64.
+Result<Json> payload_from_message_parts(const Json& lengths, const Json* body) {
+  if (!lengths.is_string() || body == nullptr || !body->is_string()) {
+    return Error{std::string(errors::kInvalidByteParts)};
+  }
+  gsize size = 0;
+  std::unique_ptr<guchar, decltype(&g_free)> decoded(
+      g_base64_decode(body->get_ref<const std::string&>().c_str(), &size), &g_free);
+  return payload_from_parts(std::span<const std::uint8_t>(decoded.get(), size),
+                            lengths.get_ref<const std::string&>());
+}
+
 Result<Headers> headers_from_json(const Json& value) {
   Headers out;
   if (value.is_null()) return out;
@@ -185,6 +267,19 @@ void append_json_text(std::string& out, const Json& value) {
 
 }  // namespace
 
+Result<Json> payload_from_parts(std::span<const std::uint8_t> body, std::string_view lengths) {
+  auto parts = split_parts(body, lengths);
+  if (!parts) return parts.error();
+  auto payload = parse_call_json(parts->json, errors::kInvalidJsonBody);
+  if (!payload) return payload.error();
+  std::vector<bool> placed(parts->blocks.size(), false);
+  if (!place_blocks(*payload, *parts, placed) ||
+      std::find(placed.begin(), placed.end(), false) != placed.end()) {
+    return Error{std::string(errors::kInvalidByteParts)};
+  }
+  return payload;
+}
+
 std::string to_json_text(const Json& value) {
   std::string out;
   append_json_text(out, value);
@@ -227,7 +322,11 @@ Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_vie
   }
 
   const std::string* content_type = find_header(request.headers, "Content-Type");
-  if (content_type != nullptr && lower(*content_type).starts_with(kJsonType)) {
+  if (const std::string* lengths = find_header(request.headers, kPartsHeader)) {
+    auto parsed = payload_from_parts(request.body, *lengths);
+    if (!parsed) return parsed.error();
+    call.payload = std::move(parsed).value();
+  } else if (content_type != nullptr && lower(*content_type).starts_with(kJsonType)) {
     const auto& body = request.body;
     auto parsed =
         parse_call_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()),
@@ -326,7 +425,12 @@ Result<PageCall> call_from_message(std::string_view message, std::string_view pa
   auto payload = parsed.find("payload");
   bool bytes = false;
   if (auto flag = parsed.find("bytes"); flag != parsed.end()) bytes = flag->is_boolean() && *flag;
-  if (bytes) {
+  if (auto lengths = parsed.find("parts"); lengths != parsed.end()) {
+    const auto body = parsed.find("body");
+    auto read = payload_from_message_parts(*lengths, body == parsed.end() ? nullptr : &*body);
+    if (!read) return read.error();
+    call.payload = std::move(read).value();
+  } else if (bytes) {
     auto read = bytes_from_array(payload == parsed.end() ? Json() : *payload);
     if (!read) return read.error();
     call.payload = std::move(read).value();
@@ -345,7 +449,7 @@ std::string message_reply(const Reply& reply) {
     append_json_text(out, *json);
   } else {
     // Base64: a third more than the bytes, where a list of numbers is about four times as much,
-    // and the bridge world decodes it with the engine's own atob.
+    // and the bridge world decodes it with the engine's own Uint8Array.fromBase64.
     const Bytes& bytes = std::get<Bytes>(reply.value);
     std::unique_ptr<gchar, decltype(&g_free)> encoded(g_base64_encode(bytes.data(), bytes.size()),
                                                       &g_free);

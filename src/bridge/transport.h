@@ -11,15 +11,36 @@
 //   for a dropped call (wrong invoke key). The world refuses a call over kMaxCallBytes itself;
 //   should a longer text come all the same, the back-end hands on only its head, up to the line
 //   feed.
-// - a POST to bridge://localhost/<percent-encoded key>, used for raw-byte payloads (the only
+// - a POST to bridge://localhost/<percent-encoded key>, used for calls with bytes (the only
 //   transport that carries bytes as they are). The key header is checked with
 //   scheme_key_matches() before the back-end reads the body (at most kMaxCallBytes of it);
 //   call_from_scheme_request() reads the rest, and scheme_response() or dropped_response() answers.
+//   The body is JSON text (Content-Type application/json), raw bytes, or arguments in parts.
+//
+// Arguments in parts: arguments that hold byte blocks (every ArrayBuffer, typed array and DataView
+// among them) travel as one body, so no block is ever written as text. The body is the UTF-8 JSON
+// text of the arguments, in which each block is replaced by the placeholder object
+// {"__lumex_bytes__": <index of the block>}, followed by the blocks, one after another, with
+// nothing between them. The parts header (Lumex-Parts) lists the lengths in bytes of the JSON text
+// and of each block, in that order, in decimal and separated by commas: "26,4194304,12". The
+// lengths add up to the body's length, so parts can neither overlap nor leave a gap.
+// payload_from_parts() reads such a body and puts each block in its placeholder's place as a
+// binary JSON value, which the argument readers (bridge/args.h) show as the JSON list of its byte
+// values: every check sees the list of numbers that bytes written out as numbers would give, and
+// only readers that take bytes read the block as it is. Each block must have exactly one
+// placeholder, and each placeholder (an object whose only member is that name, with an unsigned
+// integer) must name a block; lengths that do not add up, a placeholder of no block or a block
+// placed twice or never fail the call with errors::kInvalidByteParts. In a call without parts such
+// an object is the page's own data. The message channel carries the same form when the scheme is
+// blocked: the message has "parts" (the header's text) and "body" (the body in base64) where
+// "payload" would be.
+//
 // The back-end reports what the engine says about the caller (the Origin header, or the web
 // view's address for messages); nothing the page writes into a call decides its origin.
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,6 +76,9 @@ inline constexpr std::string_view kResponseHeader = names::kResponseHeader;
 // header of a scheme call and right after the invoke key in a message.
 inline constexpr std::string_view kPageTokenHeader = names::kPageTokenHeader;
 inline constexpr std::size_t kPageTokenLength = 32;
+// The lengths of a body in parts, and the name of a placeholder's only member (see above).
+inline constexpr std::string_view kPartsHeader = names::kPartsHeader;
+inline constexpr std::string_view kBytesPlaceholder = names::kBytesPlaceholder;
 
 // Whether the request's invoke-key header holds `expected_key`; checked before the body is read.
 bool scheme_key_matches(const Headers& headers, std::string_view expected_key);
@@ -62,6 +86,10 @@ bool scheme_key_matches(const Headers& headers, std::string_view expected_key);
 // back-end answers with error_response()). With a wrong invoke key the call carries only that
 // key, for the dispatcher to drop, and nothing else of the request is read.
 Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_view expected_key);
+// The arguments of a body in parts (see above), `lengths` being the parts header's text; fails
+// with errors::kInvalidByteParts, or with the JSON text's own error (kInvalidJsonBody,
+// kCallTooDeep).
+Result<Json> payload_from_parts(std::span<const std::uint8_t> body, std::string_view lengths);
 // The response for a reply (result or error) of a scheme call.
 SchemeResponse scheme_response(const Reply& reply);
 // The answer to a preflight request.

@@ -79,11 +79,13 @@ class GlobalApi(unittest.TestCase):
         })
 
     def test_a_canvas_makes_an_image(self):
-        # ImageData.data is a Uint8ClampedArray: it travels as bytes, and the image holds them.
+        # ImageData.data is a Uint8ClampedArray: it travels as bytes, and the image holds them;
+        # so does a view on part of a buffer among typed arrays nested deeper in the arguments.
         self.assertEqual(self.value("canvasImage"), {
             "type": "Uint8ClampedArray",
             "size": {"width": 3, "height": 2},
             "rgba": [10, 20, 30, 255] * 5 + [200, 100, 50, 255],
+            "exact": True,
         })
 
     def test_image_and_menu_reach_their_families(self):

@@ -122,6 +122,8 @@ class Origins(unittest.TestCase):
             "json": GREETING.format("csp"),
             "bytes": BYTES,
             "image": [1, 2, 3, 4],
+            "canvas_image": [10, 20, 30, 255, 0, 0, 0, 0],
+            "bytes_event": {"data": [1, 255]},
             "heartbeat": "ping",
             "own_event": {"n": 1},
         })

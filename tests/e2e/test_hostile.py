@@ -12,6 +12,7 @@ from harness import session
 GREETING = "Hello, {}! You've been greeted from Linux!"
 TOO_DEEP = "bridge call nested too deeply: the limit is 256 levels"
 TOO_LARGE = "bridge call too large: the limit is 33554432 bytes"
+INVALID_PARTS = "invalid bytes in the call: its parts do not match its placeholders"
 MENU_DEPTH, MENU_ITEMS = 16, 256
 MENU_HAS_PARENT = "the item is already in a menu: remove it from there first"
 MENU_TOO_DEEP = "a menu cannot nest more than 16 levels deep"
@@ -146,11 +147,21 @@ class HostileInput(unittest.TestCase):
             "surrogate_header": ("ok", GREETING.format("h")),
             "too_large_json": ("error", TOO_LARGE),
             "too_large_bytes": ("error", TOO_LARGE),
+            "too_large_parts": ("error", TOO_LARGE),
+            # Byte bodies of the page's own making: refused with one text, or read as they say.
+            "parts_do_not_add_up": ("error", INVALID_PARTS),
+            "parts_overlap": ("error", "invalid JSON body"),
+            "placeholder_of_no_block": ("error", INVALID_PARTS),
+            "block_placed_twice": ("error", INVALID_PARTS),
+            "forged_parts_still_read": ("ok", [1, 2, 3, 4]),
+            "own_placeholder_is_data": ("error", "invalid args `rgba` for command `new`: "
+                                                 "invalid type: map, expected a byte array"),
             "still_answers": ("ok", GREETING.format("still")),
         }
         for name, expected in cases.items():
             self.assertEqual(self.outcome(name), expected, name)
         self.assertEqual(self.outcome("surrogate_bytes_call")[0], "error")
+        self.assertEqual(self.outcome("parts_unreadable")[0], "error")
         self.assertTrue(self.alive)
 
     def test_a_large_call_with_a_wrong_key_is_not_read(self):

@@ -15,8 +15,10 @@ namespace {
 // copied.
 constexpr std::uint32_t kMaxSide = 16384;
 
-// The bytes of an `rgba` argument: a list of numbers 0 to 255 (a byte array on the page).
+// The bytes of an `rgba` argument: a typed array or buffer on the page (a binary value here), or
+// a list of numbers 0 to 255.
 Result<std::vector<std::uint8_t>> to_bytes(const Json& value) {
+  if (value.is_binary()) return std::vector<std::uint8_t>(value.get_binary());
   if (!value.is_array()) return Error{errors::invalid_type(describe_value(value), "a byte array")};
   std::vector<std::uint8_t> bytes;
   bytes.reserve(value.size());
@@ -43,13 +45,15 @@ Result<std::shared_ptr<RgbaImage>> make_image(const Args& args) {
   }
   const std::uint64_t needed = std::uint64_t{*width} * *height * 4;
   // The length is checked before the list is read, so a wrong size costs no copy.
-  auto member = args.required("rgba");
+  auto member = args.required_bytes("rgba");
   if (!member) return member.error();
-  if ((*member)->is_array() && (*member)->size() != needed) {
-    return Error{errors::image_length_mismatch((*member)->size(), *width, *height)};
+  const Json& list = **member;
+  const std::size_t length = list.is_binary() ? list.get_binary().size() : list.size();
+  if ((list.is_array() || list.is_binary()) && length != needed) {
+    return Error{errors::image_length_mismatch(length, *width, *height)};
   }
-  auto rgba = args.get("rgba", &to_bytes);
-  if (!rgba) return rgba.error();
+  auto rgba = to_bytes(list);
+  if (!rgba) return args.error("rgba", rgba.error().message);
   return std::make_shared<RgbaImage>(RgbaImage{*width, *height, std::move(*rgba)});
 }
 

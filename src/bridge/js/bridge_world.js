@@ -31,6 +31,10 @@
   function answer(id, kind, data) {
     handOver(id + ':' + kind + data);
   }
+  // Bytes go as [id, ArrayBuffer], in an event of their own, so that no event keeps them.
+  function answerBytes(id, buffer) {
+    window.dispatchEvent(new CustomEvent(answerEvent, { detail: [id, buffer] }));
+  }
   function handOver(detail) {
     if (dispatching) {
       window.dispatchEvent(new CustomEvent(answerEvent, { detail }));
@@ -66,26 +70,13 @@
     return bytes > room;
   }
 
-  function bodyOverLimit(call, body) {
-    return call.raw ? body.length > maxCallBytes : overLimit(body, 0);
-  }
-
-  function toLatin1(bytes) {
-    let out = '';
-    for (let at = 0; at < bytes.length; at += 32768) {
-      out += String.fromCharCode.apply(null, bytes.subarray(at, at + 32768));
-    }
-    return out;
-  }
-
-  function fromLatin1(text) {
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < bytes.length; ++i) bytes[i] = text.charCodeAt(i);
-    return bytes;
+  // A body is JSON text (counted in UTF-8) or bytes (a Uint8Array).
+  function bodyOverLimit(body) {
+    return typeof body === 'string' ? overLimit(body, 0) : body.length > maxCallBytes;
   }
 
   // The native side answers "1" (result) or "0" (error), then "j" and JSON text or "6" and raw
-  // bytes in base64, handed on as one character per byte; a dropped call gets no answer.
+  // bytes in base64, handed on as an ArrayBuffer; a dropped call gets no answer.
   function sendMessage(callback, error, call) {
     if (overLimit(call, invokeKey.length + pageToken.length + location.href.length + 1)) {
       answer(error, 't', callTooLarge);
@@ -95,27 +86,34 @@
       if (typeof reply !== 'string' || reply.length < 2) return;
       const id = reply[0] === '1' ? callback : error;
       if (reply[1] === '6') {
-        answer(id, 'b', atob(reply.slice(2)));
+        answerBytes(id, Uint8Array.fromBase64(reply.slice(2)).buffer);
       } else {
         answer(id, reply[1], reply.slice(2));
       }
     }, (failure) => answer(error, 't', String(failure)));
   }
 
-  function sendScheme(callback, error, meta, body) {
-    const call = JSON.parse(meta);
-    if (bodyOverLimit(call, body)) {
+  // `body` is JSON text, or a Uint8Array of raw bytes or of arguments in parts (call.parts names
+  // the lengths).
+  function sendScheme(callback, error, call, body) {
+    if (bodyOverLimit(body)) {
       answer(error, 't', callTooLarge);
       return;
     }
+    const bytes = typeof body !== 'string';
     const headers = new Headers(call.headers);
-    headers.set('Content-Type', call.raw ? 'application/octet-stream' : 'application/json');
+    headers.set('Content-Type', bytes ? 'application/octet-stream' : 'application/json');
+    if (bytes && call.parts !== undefined) {
+      headers.set(__LUMEX_NAME_PARTS_HEADER__, String(call.parts));
+    } else {
+      headers.delete(__LUMEX_NAME_PARTS_HEADER__);
+    }
     headers.set(__LUMEX_NAME_CALLBACK_HEADER__, String(callback));
     headers.set(__LUMEX_NAME_ERROR_HEADER__, String(error));
     headers.set(__LUMEX_NAME_INVOKE_KEY_HEADER__, invokeKey);
     headers.set(__LUMEX_NAME_PAGE_TOKEN_HEADER__, pageToken);
     fetch(schemeBase + encodeURIComponent(call.cmd), {
-      method: 'POST', body: call.raw ? fromLatin1(body) : body, headers,
+      method: 'POST', body, headers,
     }).then((response) => {
       const kind = response.headers.get(__LUMEX_NAME_RESPONSE_HEADER__);
       if (kind !== 'ok' && kind !== 'error') {
@@ -130,7 +128,7 @@
       } else if (type.startsWith('text/plain')) {
         response.text().then((text) => answer(id, 't', text));
       } else {
-        response.arrayBuffer().then((buffer) => answer(id, 'b', toLatin1(new Uint8Array(buffer))));
+        response.arrayBuffer().then((buffer) => answerBytes(id, buffer));
       }
     }, () => {
       if (!schemeBlocked) {
@@ -142,12 +140,18 @@
     });
   }
 
-  // The message form of a call meant for the scheme (bytes as a number array).
+  // The message form of a call meant for the scheme: raw bytes as a number array, arguments in
+  // parts as their lengths and the body in base64.
   function asMessage(callback, error, call, body) {
     const message = { cmd: call.cmd, callback, error, headers: call.headers };
-    if (call.raw) {
-      message.bytes = true;
-      message.payload = Array.from(fromLatin1(body));
+    if (typeof body !== 'string') {
+      if (call.parts !== undefined) {
+        message.parts = String(call.parts);
+        message.body = body.toBase64();
+      } else {
+        message.bytes = true;
+        message.payload = Array.from(body);
+      }
     } else if (body !== '') {
       try {
         message.payload = JSON.parse(body);
@@ -159,7 +163,13 @@
   }
 
   window.addEventListener(callEvent, (event) => {
-    const text = event.detail;
+    let text = event.detail;
+    let bytes = null;
+    if (Array.isArray(text)) {
+      bytes = text[1];
+      text = text[0];
+      if (!(bytes instanceof Uint8Array)) return;
+    }
     if (typeof text !== 'string') return;
     const head = text.indexOf('\n');
     const ids = text.slice(1, head).split(',');
@@ -168,17 +178,15 @@
     if (head < 0 || !(callback >= 0) || !(error >= 0)) return;
     try {
       if (text[0] === 's') {
-        const split = text.indexOf('\n', head + 1);
-        const body = split < 0 ? '' : text.slice(split + 1);
+        const split = bytes ? -1 : text.indexOf('\n', head + 1);
+        const body = bytes || (split < 0 ? '' : text.slice(split + 1));
+        const call = JSON.parse(text.slice(head + 1, split < 0 ? text.length : split));
         if (!schemeBlocked) {
-          sendScheme(callback, error, text.slice(head + 1, split < 0 ? text.length : split), body);
+          sendScheme(callback, error, call, body);
+        } else if (bodyOverLimit(body)) {
+          answer(error, 't', callTooLarge);
         } else {
-          const call = JSON.parse(text.slice(head + 1, split));
-          if (bodyOverLimit(call, body)) {
-            answer(error, 't', callTooLarge);
-          } else {
-            sendMessage(callback, error, asMessage(callback, error, call, body));
-          }
+          sendMessage(callback, error, asMessage(callback, error, call, body));
         }
       } else {
         sendMessage(callback, error, text.slice(head + 1));

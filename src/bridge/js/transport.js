@@ -1,12 +1,16 @@
-// The page's end of the transport. It holds no secret: each call goes as text in a DOM event to
-// the bridge's own script world (bridge_world.js), which adds the invoke key and talks to the
-// native side, and answers come back the same way. The page's scripts cannot reach that world's
+// The page's end of the transport. It holds no secret: each call goes in a DOM event to the
+// bridge's own script world (bridge_world.js), which adds the invoke key and talks to the native
+// side, and answers come back the same way. The page's scripts cannot reach that world's
 // variables or the built-ins it uses, so no trick played on a built-in here can reveal the key.
 //
-// Call texts: "m<callback>,<error>\n<JSON of the call>" for the message channel, and
-// "s<callback>,<error>\n<JSON of cmd, headers, raw>\n<body>" for the bridge scheme (raw bytes as
-// one character per byte). Answer texts: "<callback id>:<kind><data>", kind "j" JSON text, "t"
-// plain text, "b" bytes as one character per byte.
+// Call events carry a text, "m<callback>,<error>\n<JSON of the call>" for the message channel and
+// "s<callback>,<error>\n<JSON of cmd, headers>\n<JSON body>" for the bridge scheme, or, for a
+// call with bytes, the list ["s<callback>,<error>\n<JSON of cmd, headers, raw or parts>", body]:
+// the body a Uint8Array of raw bytes (raw) or of arguments in parts (parts names the lengths; the
+// form is described in bridge/transport.h). Answer events carry "<callback id>:<kind><data>", kind
+// "j" JSON text or "t" plain text, or, for bytes, the list [callback id, ArrayBuffer]. A list
+// crosses between the script worlds as a structured clone: its buffers are copied whole, where
+// bytes written into a string would cost a loop over every byte on both sides.
 (function () {
   'use strict';
   const internals = window[__LUMEX_NAME_BRIDGE_GLOBAL__];
@@ -27,8 +31,14 @@
   const initCustomEvent = CustomEvent.prototype.initCustomEvent;
   const CustomEventClass = window.CustomEvent;
   const HeadersClass = window.Headers;
-  const fromCharCode = String.fromCharCode;
   const consoleError = console.error;
+  const isArray = Array.isArray;
+  const ArrayBufferClass = window.ArrayBuffer;
+  const Uint8ArrayClass = window.Uint8Array;
+  const setBytes = Object.getPrototypeOf(Uint8ArrayClass.prototype).set;
+  const encoder = new window.TextEncoder();
+  const encode = window.TextEncoder.prototype.encode;
+  const bytesPlaceholder = __LUMEX_NAME_BYTES_PLACEHOLDER__;
 
   function isRawPayload(payload) {
     return payload instanceof ArrayBuffer || ArrayBuffer.isView(payload) || Array.isArray(payload);
@@ -42,31 +52,49 @@
     return Uint8Array.from(payload);
   }
 
-  // Bytes as a string of one character per byte: the only form that crosses script worlds
-  // without a copy into another realm's objects.
-  function toLatin1(bytes) {
-    let out = '';
-    for (let at = 0; at < bytes.length; at += 32768) {
-      out += apply(fromCharCode, null, bytes.subarray(at, at + 32768));
-    }
-    return out;
+  function isBuffer(value) {
+    return value instanceof ArrayBuffer || ArrayBuffer.isView(value);
   }
 
-  function fromLatin1(text, start) {
-    const bytes = new Uint8Array(text.length - start);
-    for (let i = 0; i < bytes.length; ++i) bytes[i] = text.charCodeAt(start + i);
-    return bytes;
-  }
-
-  // Every ArrayBuffer and view on one (any typed array, a DataView) goes as the list of its bytes,
-  // so a canvas's Uint8ClampedArray or an Int16Array of samples arrives as bytes.
+  // Maps go as objects, and objects with a conversion method as what it gives.
   function replacer(key, value) {
     if (value instanceof Map) return Object.fromEntries(value);
-    if (value instanceof ArrayBuffer || ArrayBuffer.isView(value)) return Array.from(byteView(value));
     if (value !== null && typeof value === 'object' && typeof value[toIpcKey] === 'function') {
       return value[toIpcKey]();
     }
     return value;
+  }
+
+  // The JSON text of a payload in which every ArrayBuffer and view on one (any typed array, a
+  // DataView) is a placeholder naming its place in `blocks`, where its bytes go: a canvas's
+  // Uint8ClampedArray or an Int16Array of samples arrives as bytes.
+  function withPlaceholders(payload, blocks) {
+    return stringify(payload, (key, value) => {
+      if (!isBuffer(value)) return replacer(key, value);
+      const placeholder = {};
+      placeholder[bytesPlaceholder] = blocks.length;
+      blocks[blocks.length] = byteView(value);
+      return placeholder;
+    });
+  }
+
+  // One body of the JSON text in UTF-8 and the blocks after it, and the lengths of those parts.
+  function partsBody(json, blocks) {
+    const text = apply(encode, encoder, [json]);
+    let size = text.length;
+    let lengths = '' + size;
+    for (let i = 0; i < blocks.length; ++i) {
+      size += blocks[i].length;
+      lengths += ',' + blocks[i].length;
+    }
+    const body = new Uint8ArrayClass(size);
+    apply(setBytes, body, [text, 0]);
+    let at = text.length;
+    for (let i = 0; i < blocks.length; ++i) {
+      apply(setBytes, body, [blocks[i], at]);
+      at += blocks[i].length;
+    }
+    return { body, lengths };
   }
 
   // Most payloads are flat objects of strings, numbers and booleans: they need no replacer, and
@@ -97,7 +125,8 @@
   const callEventObject = new CustomEventClass(callEvent);
   let dispatching = false;
   function send(text) {
-    if (dispatching) {
+    // A call with bytes gets an event of its own, so that no event keeps its body once it is sent.
+    if (dispatching || typeof text !== 'string') {
       apply(dispatchEvent, window, [new CustomEventClass(callEvent, { detail: text })]);
       return;
     }
@@ -154,6 +183,12 @@
 
   window.addEventListener(answerEvent, (event) => {
     const text = event.detail;
+    if (isArray(text)) {
+      if (typeof text[0] === 'number' && text[1] instanceof ArrayBufferClass) {
+        internals.runCallback(text[0], text[1]);
+      }
+      return;
+    }
     if (typeof text !== 'string' || text.length === 0) return;
     const first = text.charCodeAt(0);
     if (first < 48 || first > 57) {
@@ -164,28 +199,48 @@
     const id = Number(text.slice(0, colon));
     const kind = text[colon + 1];
     const data = text.slice(colon + 2);
-    const value = kind === 'j' ? parse(data) : kind === 't' ? data : fromLatin1(data, 0).buffer;
-    internals.runCallback(id, value);
+    internals.runCallback(id, kind === 'j' ? parse(data) : data);
   });
+
+  // The text of a message call whose payload's JSON text is already made (undefined: none).
+  function messageText(message, headers, payload) {
+    const text = stringify({
+      cmd: message.cmd, callback: message.callback, error: message.error, headers,
+    }, replacer);
+    return payload === undefined ? text : text.slice(0, -1) + ',"payload":' + payload + '}';
+  }
 
   Object.defineProperty(internals, 'postMessage', {
     value: function postMessage(message) {
       const ids = message.callback + ',' + message.error + '\n';
       const headers = headerPairs(message.options && message.options.headers);
-      const raw = isRawPayload(message.payload);
-      if (raw || message.cmd === fetchChannelDataCommand) {
-        const body = raw ? toLatin1(byteView(message.payload))
-          : stringify(message.payload, replacer);
-        send('s' + ids + stringify({ cmd: message.cmd, headers, raw }) + '\n' + (body ?? ''));
+      const payload = message.payload;
+      if (isRawPayload(payload)) {
+        // A copy of exactly its bytes: a view's whole buffer would be cloned with it.
+        const bytes = new Uint8ArrayClass(byteView(payload));
+        send(['s' + ids + stringify({ cmd: message.cmd, headers, raw: true }), bytes]);
         return;
       }
-      send('m' + ids + stringify({
-        cmd: message.cmd,
-        callback: message.callback,
-        error: message.error,
-        payload: message.payload,
-        headers,
-      }, needsReplacer(message.payload) ? replacer : undefined));
+      if (message.cmd === fetchChannelDataCommand) {
+        const body = stringify(payload, replacer);
+        send('s' + ids + stringify({ cmd: message.cmd, headers, raw: false }) + '\n' +
+             (body ?? ''));
+        return;
+      }
+      if (!needsReplacer(payload)) {
+        send('m' + ids + stringify({
+          cmd: message.cmd, callback: message.callback, error: message.error, payload, headers,
+        }));
+        return;
+      }
+      const blocks = [];
+      const json = withPlaceholders(payload, blocks);
+      if (blocks.length === 0) {
+        send('m' + ids + messageText(message, headers, json));
+        return;
+      }
+      const { body, lengths } = partsBody(json, blocks);
+      send(['s' + ids + stringify({ cmd: message.cmd, headers, parts: lengths }), body]);
     },
   });
 })();

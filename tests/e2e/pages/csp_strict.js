@@ -28,6 +28,16 @@
       const picture = await api.image.Image.new(new Uint8Array([1, 2, 3, 4]), 1, 1);
       return Array.from(await picture.rgba());
     },
+    canvas_image: async () => {
+      const context = document.createElement("canvas").getContext("2d");
+      context.fillStyle = "rgb(10, 20, 30)";
+      context.fillRect(0, 0, 1, 1);
+      const picture = await api.image.Image.new(context.getImageData(0, 0, 2, 1).data, 2, 1);
+      return Array.from(await picture.rgba());
+    },
+    // Bytes in an event's payload reach its listeners as the list of their values.
+    bytes_event: () => first("csp-bytes", () => api.event.emit("csp-bytes",
+                                                               { data: new Uint8Array([1, 255]) })),
     heartbeat: () => first("heartbeat"),
     own_event: () => first("csp-event", () => api.event.emit("csp-event", { n: 1 })),
   });

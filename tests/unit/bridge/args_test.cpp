@@ -99,5 +99,35 @@ TEST(Args, MembersAreFramedForKeyAndCommand) {
   EXPECT_EQ(Args("greet", bytes).optional_string("name").error().message, bytes_text);
 }
 
+// Bytes a page sent in a typed array arrive as binary values: every reader sees the list of
+// numbers the page would have written out, with the same results and error texts, and only the
+// byte reader gets the block as it is.
+TEST(Args, BytesFromTypedArraysReadAsTheirListOfNumbers) {
+  const Json block = Json::binary({1, 255});
+  const Json list = Json::parse("[1, 255]");
+  const Payload sent = Json{{"bytes", block},
+                            {"nested", {{"a", {block, "x"}}}},
+                            {"empty", Json::binary({})},
+                            {"plain", list}};
+  const Payload written = Json{
+      {"bytes", list}, {"nested", {{"a", {list, "x"}}}}, {"empty", Json::array()}, {"plain", list}};
+  const Args from_bytes("cmd", sent);
+  const Args from_numbers("cmd", written);
+  const auto outcome = [](const auto& result) {
+    return result.ok() ? std::string("<ok>") : result.error().message;
+  };
+  for (const char* key : {"bytes", "nested", "empty", "plain"}) {
+    EXPECT_EQ(from_bytes.json(key).value(), from_numbers.json(key).value()) << key;
+    EXPECT_EQ(*from_bytes.optional(key).value(), *from_numbers.optional(key).value()) << key;
+    EXPECT_EQ(outcome(from_bytes.strings(key)), outcome(from_numbers.strings(key))) << key;
+    EXPECT_EQ(outcome(from_bytes.string(key)), outcome(from_numbers.string(key))) << key;
+  }
+  EXPECT_EQ(from_bytes.json("nested").value().dump(), R"({"a":[[1,255],"x"]})");
+  EXPECT_EQ(*from_bytes.required_bytes("bytes").value(), block);
+  EXPECT_EQ(*from_bytes.required_bytes("plain").value(), list);
+  EXPECT_EQ(from_bytes.required_bytes("absent").error().message,
+            from_bytes.required("absent").error().message);
+}
+
 }  // namespace
 }  // namespace lumex::bridge

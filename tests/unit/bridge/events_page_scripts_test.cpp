@@ -29,7 +29,8 @@ namespace {
 constexpr std::string_view kInvokeKey = "KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK";
 
 // What both worlds of a document have: a window whose DOM events go to the other world through
-// `__forward(type, detail)`, and `__fire` for the events that come from it.
+// `__forward(type, text, clone)`, and `__fire` for the events that come from it. A detail that is
+// not a text crosses as a structured clone would: its buffers and views copied.
 constexpr std::string_view kWorldPrelude = R"JS(
 var window = globalThis;
 var location = { href: 'http://127.0.0.1:47801/' };
@@ -42,9 +43,21 @@ function __fire(type, detail) {
 }
 class EventTarget {}
 EventTarget.prototype.dispatchEvent = function (event) {
-  __forward(event.type, event.detail);
+  const detail = event.detail;
+  if (typeof detail === 'string') {
+    __forward(event.type, detail, '');
+  } else {
+    __forward(event.type, '', JSON.stringify(detail, (key, value) =>
+      value instanceof ArrayBuffer ? { buffer: Array.from(new Uint8Array(value)) }
+        : ArrayBuffer.isView(value) ? { view: Array.from(value) } : value));
+  }
   return true;
 };
+function __unclone(text) {
+  return JSON.parse(text, (key, value) =>
+    value && value.buffer ? new Uint8Array(value.buffer).buffer
+      : value && value.view ? new Uint8Array(value.view) : value);
+}
 window.dispatchEvent = (event) => EventTarget.prototype.dispatchEvent.call(window, event);
 class CustomEvent {
   constructor(type, init) { this.type = type; this.detail = init ? init.detail : null; }
@@ -53,18 +66,8 @@ class CustomEvent {
 window.EventTarget = EventTarget;
 window.CustomEvent = CustomEvent;
 // No bridge scheme here: calls take the message channel, as in a page whose policy blocks it.
-window.Headers = class Headers { constructor() {} set() {} };
+window.Headers = class Headers { constructor() {} set() {} delete() {} };
 window.fetch = () => Promise.reject(new TypeError('blocked'));
-window.atob = (text) => {
-  const digits = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
-  let out = '', bits = 0, value = 0;
-  for (const c of text.replace(/=+$/, '')) {
-    value = (value << 6) | digits.indexOf(c);
-    bits += 6;
-    if (bits >= 8) { bits -= 8; out += String.fromCharCode((value >> bits) & 255); }
-  }
-  return out;
-};
 window.crypto = { getRandomValues(a) {
   for (let i = 0; i < a.length; ++i) a[i] = Math.floor(Math.random() * 256);
   return a;
@@ -118,15 +121,19 @@ class Page : public WebviewPort {
   std::shared_ptr<WindowPort> window() const override { return nullptr; }
 
  private:
-  static void forward(const char* type, const char* detail, gpointer to) {
-    const std::string script = "__fire(" + json_text(Json(type ? type : "")) + ", " +
-                               json_text(Json(detail ? detail : "")) + ");";
+  static void forward(const char* type, const char* detail, const char* clone, gpointer to) {
+    const std::string text = json_text(Json(detail ? detail : ""));
+    const std::string script =
+        "__fire(" + json_text(Json(type ? type : "")) + ", " +
+        (clone != nullptr && *clone != '\0' ? "__unclone(" + json_text(Json(clone)) + ")" : text) +
+        ");";
     run_script(static_cast<JSCContext*>(to), script);
   }
   // Events that `from` dispatches reach the listeners of `to`.
   static void join(JSCContext* from, JSCContext* to) {
-    JSCValue* fn = jsc_value_new_function(from, "__forward", G_CALLBACK(forward), to, nullptr,
-                                          G_TYPE_NONE, 2, G_TYPE_STRING, G_TYPE_STRING);
+    JSCValue* fn =
+        jsc_value_new_function(from, "__forward", G_CALLBACK(forward), to, nullptr, G_TYPE_NONE, 3,
+                               G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
     jsc_context_set_value(from, "__forward", fn);
     g_object_unref(fn);
     run_script(from, kWorldPrelude);

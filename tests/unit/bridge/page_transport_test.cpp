@@ -6,8 +6,10 @@
 #include <string>
 
 #include "base/json.h"
+#include "bridge/args.h"
 #include "bridge/errors.h"
 #include "bridge/page_scripts.h"
+#include "bridge/transport.h"
 #include "script_engine.h"
 
 namespace lumex::bridge {
@@ -25,8 +27,11 @@ var CustomEvent = class {
   initCustomEvent(type, bubbles, cancelable, detail) { this.type = type; this.detail = detail; }
 };
 var Headers = class {};
-window.addEventListener = () => {};
+var listeners = {};
+window.addEventListener = (type, fn) => { listeners[type] = fn; };
 var results = {};
+// A call event's detail as JSON: a text, or the head text and the body's bytes.
+function wire(detail) { return Array.isArray(detail) ? [detail[0], Array.from(detail[1])] : detail; }
 )JS";
 
 class Page : public ScriptContext {
@@ -40,35 +45,97 @@ class Page : public ScriptContext {
                                        .global_api_scripts = {}});
     for (std::size_t i = 0; i < 4; ++i) run(scripts[i]);  // bootstrap to core
   }
-
-  // The call text of one invoke with `payload` (a script expression): its kind letter, and the
-  // JSON after the first line feed.
-  std::pair<char, Json> sent_call(std::string_view payload) {
-    run("sent = []; __LUMEX_INTERNALS__.invoke('cmd', " + std::string(payload) + ");");
-    const std::string text = json("sent[0]").get<std::string>();
-    return {text[0],
-            Json::parse(text.substr(text.find('\n') + 1,
-                                    text.find('\n', text.find('\n') + 1) - text.find('\n') - 1))};
-  }
 };
+
+// What the native side reads of the page's call: the arguments as every argument reader sees
+// them, from the body in parts the transport made.
+Json arguments_read(Page& page, const std::vector<std::string>& keys) {
+  const Json wire = page.json("wire(sent[0])");
+  EXPECT_TRUE(wire.is_array()) << wire;
+  if (!wire.is_array()) return {};
+  const std::string head = wire[0].get<std::string>();
+  EXPECT_EQ(head[0], 's');
+  const Json meta = Json::parse(head.substr(head.find('\n') + 1));
+  EXPECT_EQ(meta["cmd"], "cmd");
+  EXPECT_FALSE(meta.contains("raw"));
+  auto payload = payload_from_parts(wire[1].get<Bytes>(), meta["parts"].get<std::string>());
+  EXPECT_TRUE(payload.ok()) << payload.error().message;
+  if (!payload.ok()) return {};
+  const Payload read = std::move(payload).value();
+  const Args args("cmd", read);
+  Json out = Json::object();
+  for (const std::string& key : keys) out[key] = args.json(key).value();
+  return out;
+}
 
 TEST(PageTransport, EveryArrayBufferViewInTheArgumentsTravelsAsItsBytes) {
   Page page;
-  const auto [kind, call] = page.sent_call(
+  page.run(
+      "sent = []; __LUMEX_INTERNALS__.invoke('cmd', "
       "{ canvas: new Uint8ClampedArray([1, 255]), samples: new Int16Array([1, -2]),"
       " view: new DataView(new Uint8Array([9, 8, 7]).buffer, 1, 2),"
       " floats: new Float32Array([1]), buffer: new Uint8Array([5]).buffer,"
       " part: new Uint8Array(new Uint8Array([1, 2, 3, 4]).buffer, 1, 2),"
-      " nested: [{ deep: new Uint16Array([258]) }], plain: [1, 2] }");
-  EXPECT_EQ(kind, 'm');
-  EXPECT_EQ(call["payload"], Json::parse(R"({
+      " nested: [{ deep: new Uint16Array([258]) }], empty: new Uint8Array(0), plain: [1, 2],"
+      " text: 'caf\u00e9 \\ud83d\\ude00', map: new Map([['k', new Uint8Array([6])]]) });");
+  EXPECT_EQ(arguments_read(page, {"canvas", "samples", "view", "floats", "buffer", "part", "nested",
+                                  "empty", "plain", "text", "map"}),
+            Json::parse(R"({
     "canvas": [1, 255], "samples": [1, 0, 254, 255], "view": [8, 7], "floats": [0, 0, 128, 63],
-    "buffer": [5], "part": [2, 3], "nested": [{ "deep": [2, 1] }], "plain": [1, 2] })"));
+    "buffer": [5], "part": [2, 3], "nested": [{ "deep": [2, 1] }], "empty": [], "plain": [1, 2],
+    "text": "caf\u00e9 \ud83d\ude00", "map": { "k": [6] } })"));
 
-  // A view as the whole payload is raw bytes, as before.
-  const auto [raw_kind, raw] = page.sent_call("new Int16Array([1, -2])");
-  EXPECT_EQ(raw_kind, 's');
-  EXPECT_EQ(raw["raw"], true);
+  // An argument object of the placeholder's own shape written by the page, beside real bytes,
+  // fails on the native side rather than taking a block's place silently.
+  page.run("sent = []; __LUMEX_INTERNALS__.invoke('cmd', { a: new Uint8Array([1]), b: { " +
+           std::string(kBytesPlaceholder) + ": 0 } });");
+  const Json forged = page.json("wire(sent[0])");
+  const Json meta =
+      Json::parse(forged[0].get<std::string>().substr(forged[0].get<std::string>().find('\n') + 1));
+  EXPECT_EQ(
+      payload_from_parts(forged[1].get<Bytes>(), meta["parts"].get<std::string>()).error().message,
+      errors::kInvalidByteParts);
+
+  // Without bytes the call is a message, whatever else needs converting.
+  page.run(
+      "sent = []; __LUMEX_INTERNALS__.invoke('cmd', { a: { b: [1] }, m: new Map([['k', 2]]) },"
+      " { headers: { 'X-A': 'b' } });");
+  const std::string text = page.json("sent[0]").get<std::string>();
+  ASSERT_EQ(text[0], 'm');
+  EXPECT_EQ(
+      Json::parse(text.substr(text.find('\n') + 1)),
+      Json::parse(R"({"cmd": "cmd", "callback": )" + text.substr(1, text.find(',') - 1) +
+                  R"(, "error": )" +
+                  text.substr(text.find(',') + 1, text.find('\n') - text.find(',') - 1) +
+                  R"(, "headers": [["X-A", "b"]], "payload": {"a": {"b": [1]}, "m": {"k": 2}}})"));
+
+  // A view as the whole payload is raw bytes: exactly the view's bytes, not its whole buffer.
+  page.run(
+      "sent = []; __LUMEX_INTERNALS__.invoke('cmd', "
+      "new Int16Array(new Int16Array([7, 1, -2, 9]).buffer, 2, 2));");
+  const Json raw = page.json("wire(sent[0])");
+  const std::string raw_head = raw[0].get<std::string>();
+  EXPECT_EQ(Json::parse(raw_head.substr(raw_head.find('\n') + 1))["raw"], true);
+  EXPECT_EQ(raw[1], Json::parse("[1, 0, 254, 255]"));
+}
+
+// Bytes answer as [callback id, ArrayBuffer]: the call resolves with that buffer. A list of any
+// other shape is ignored.
+TEST(PageTransport, ByteAnswersResolveWithTheirBuffer) {
+  Page page;
+  page.run(R"JS(
+    results.bytes = 'pending';
+    sent = [];
+    __LUMEX_INTERNALS__.invoke('cmd', {}).then((v) => {
+      results.bytes = [v instanceof ArrayBuffer, Array.from(new Uint8Array(v))];
+    });
+    var id = Number(sent[0].slice(1, sent[0].indexOf(',')));
+    listeners['lumex-bridge-answer']({ detail: [id, 'not a buffer'] });
+    listeners['lumex-bridge-answer']({ detail: ['' + id, new Uint8Array([9]).buffer] });
+  )JS");
+  EXPECT_EQ(page.json("results.bytes"), "pending");
+  page.run("listeners['lumex-bridge-answer']({ detail: [id, new Uint8Array([1, 2, 3]).buffer] });");
+  EXPECT_EQ(page.json("results.bytes"), Json::parse("[true, [1, 2, 3]]"));
 }
 
 TEST(PageTransport, APayloadThatCannotBeSerialisedRejectsWithAText) {

@@ -51,6 +51,17 @@ TEST(ImageFamily, RoundTripsBytesAndSize) {
   ASSERT_EQ(bytes.text, "<ok>");
   EXPECT_EQ(Json(bytes.bytes), rgba);
   EXPECT_EQ(run(*image, host, "size", {{"rid", rid}}).value, Json({{"width", 2}, {"height", 3}}));
+
+  // Bytes from a typed array (a binary value) are taken as they are.
+  const Bytes raw = rgba.get<Bytes>();
+  auto from_block =
+      run(*image, host, "new", {{"rgba", Json::binary(Bytes(raw))}, {"width", 3}, {"height", 2}});
+  ASSERT_EQ(from_block.text, "<ok>");
+  EXPECT_EQ(run(*image, host, "rgba", {{"rid", from_block.value}}).bytes, raw);
+  EXPECT_EQ(
+      run(*image, host, "new", {{"rgba", Json::binary({1, 2, 3})}, {"width", 1}, {"height", 1}})
+          .text,
+      errors::image_length_mismatch(3, 1, 1));
 }
 
 TEST(ImageFamily, RefusesBadArguments) {

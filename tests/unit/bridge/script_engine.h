@@ -33,10 +33,25 @@ inline std::string run_script(JSCContext* context, std::string_view script) {
   return out;
 }
 
+// The page built-ins every context has beside the engine's own: TextEncoder (UTF-8, a lone
+// surrogate as U+FFFD).
+inline constexpr std::string_view kPageBuiltIns = R"JS(
+globalThis.TextEncoder = class TextEncoder {
+  encode(text) {
+    const utf8 = unescape(encodeURIComponent(String(text).toWellFormed()));
+    const bytes = new Uint8Array(utf8.length);
+    for (let i = 0; i < utf8.length; ++i) bytes[i] = utf8.charCodeAt(i);
+    return bytes;
+  }
+};
+)JS";
+
 // One script context of its own on the shared engine.
 class ScriptContext {
  public:
-  ScriptContext() : context_(jsc_context_new_with_virtual_machine(script_engine())) {}
+  ScriptContext() : context_(jsc_context_new_with_virtual_machine(script_engine())) {
+    run(kPageBuiltIns);
+  }
   ~ScriptContext() { g_object_unref(context_); }
   ScriptContext(const ScriptContext&) = delete;
   ScriptContext& operator=(const ScriptContext&) = delete;

@@ -1,6 +1,9 @@
 #include "bridge/transport.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
+
+#include "bridge/errors.h"
 
 namespace lumex::bridge {
 namespace {
@@ -88,6 +91,127 @@ TEST(SchemeTransport, MalformedRequestsFail) {
   ASSERT_TRUE(dropped.ok());
   EXPECT_EQ(dropped->invoke_key, "forged");
   EXPECT_EQ(dropped->key, "");
+}
+
+// Arguments in parts: the JSON text with placeholders, then the blocks; the parts header lists
+// their lengths.
+std::string placeholder(std::size_t index) {
+  return R"({")" + std::string(kBytesPlaceholder) + R"(":)" + std::to_string(index) + "}";
+}
+
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+SchemeRequest parts_request(std::string_view body, std::string lengths) {
+  SchemeRequest r = request("/plugin%3Aimage%7Cnew", "application/octet-stream", std::string(body));
+  r.headers.emplace_back("lumex-parts", std::move(lengths));
+  return r;
+}
+
+TEST(BytesInParts, EachBlockTakesItsPlaceholdersPlace) {
+  const std::string json = R"({"rgba":)" + placeholder(1) + R"(,"list":[)" + placeholder(0) +
+                           R"(,{"deep":)" + placeholder(2) + R"(}],"width":1})";
+  const std::string body = json + std::string("\x01\x02\xff\x00\x7f\x80", 6);
+  const std::string lengths = std::to_string(json.size()) + ",2,4,0";
+  const Json expected = {{"rgba", Json::binary({0xff, 0x00, 0x7f, 0x80})},
+                         {"list", {Json::binary({1, 2}), {{"deep", Json::binary({})}}}},
+                         {"width", 1}};
+  auto direct = payload_from_parts(bytes_of(body), lengths);
+  ASSERT_TRUE(direct.ok()) << direct.error().message;
+  EXPECT_EQ(*direct, expected);
+
+  // The scheme reads the parts header whatever the content type says; the message channel
+  // carries the same lengths and the body in base64.
+  auto scheme = call_from_scheme_request(kKey, parts_request(body, lengths));
+  ASSERT_TRUE(scheme.ok()) << scheme.error().message;
+  EXPECT_EQ(std::get<Json>(scheme->payload), expected);
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(body.data()), body.size());
+  auto fallback = message(R"({"cmd":"c","callback":1,"error":2,"parts":")" + lengths +
+                          R"(","body":")" + encoded + R"("})");
+  g_free(encoded);
+  ASSERT_TRUE(fallback.ok()) << fallback.error().message;
+  EXPECT_EQ(std::get<Json>(fallback->payload), expected);
+
+  // Without parts, an object of the placeholder's shape is the page's own data.
+  const std::string own = R"({"x":)" + placeholder(0) + "}";
+  auto plain = call_from_scheme_request(kKey, request("/c", "application/json", own));
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(std::get<Json>(plain->payload), Json::parse(own));
+  EXPECT_EQ(std::get<Json>(
+                message(R"({"cmd":"c","callback":1,"error":2,"payload":)" + own + "}")->payload),
+            Json::parse(own));
+}
+
+TEST(BytesInParts, MalformedBodiesFailWithATextAndNeverReadOutside) {
+  const std::string one = R"({"a":)" + placeholder(0) + "}";
+  const std::string two = R"({"a":)" + placeholder(0) + R"(,"b":)" + placeholder(1) + "}";
+  const std::string twice = R"({"a":)" + placeholder(0) + R"(,"b":)" + placeholder(0) + "}";
+  // Room for more placeholders than it holds.
+  const std::string padded =
+      R"({"a":)" + placeholder(0) + R"(,"pad":")" + std::string(60, ' ') + R"("})";
+  const std::string lookalike = R"({"a":{")" + std::string(kBytesPlaceholder) +
+                                R"(":"0"},"pad":")" + std::string(60, ' ') + R"("})";
+  std::string many_blocks = "2";
+  for (int i = 0; i < 100000; ++i) many_blocks += ",0";
+  const auto size = [](const std::string& text) { return std::to_string(text.size()); };
+  const std::string invalid(errors::kInvalidByteParts);
+  const struct {
+    std::string body;
+    std::string lengths;
+    std::string error;
+  } cases[] = {
+      // Lengths that do not add up to the body, or do not read as lengths.
+      {one + "xy", size(one) + ",1", invalid},
+      {one + "x", size(one) + ",2", invalid},
+      {one + "x", size(one) + ",18446744073709551615", invalid},
+      {one + "x", size(one) + ",99999999999999999999999", invalid},
+      {one + "x", std::to_string(one.size() + 2) + ",0", invalid},
+      {one + "x", "", invalid},
+      {one + "x", size(one) + ",", invalid},
+      {one + "x", "," + size(one) + ",1", invalid},
+      {one + "x", size(one) + ",,1", invalid},
+      {one + "x", size(one) + ",+1", invalid},
+      {one + "x", size(one) + ",-1", invalid},
+      {one + "x", size(one) + ", 1", invalid},
+      {one + "x", size(one) + ",0x1", invalid},
+      // Placeholders that name no block, one block twice, a block no placeholder names.
+      {two + "x", size(two) + ",1", invalid},
+      {twice + "xy", size(twice) + ",1,1", invalid},
+      {padded + "xy", size(padded) + ",1,1", invalid},
+      // An object that looks like a placeholder but names nothing is data: its block stays
+      // unplaced.
+      {lookalike + "x", size(lookalike) + ",1", invalid},
+      // More blocks than the text has room for placeholders.
+      {"{}x", "2,1", invalid},
+      {"{}", many_blocks, invalid},
+      // The JSON text's own faults.
+      {"{oops", "5", std::string(errors::kInvalidJsonBody)},
+      {std::string(300, '[') + std::string(300, ']'), "600", std::string(kCallTooDeep)},
+      {"", "0", std::string(errors::kInvalidJsonBody)},
+  };
+  for (const auto& c : cases) {
+    auto direct = payload_from_parts(bytes_of(c.body), c.lengths);
+    ASSERT_FALSE(direct.ok()) << c.body << " / " << c.lengths;
+    EXPECT_EQ(direct.error().message, c.error) << c.body << " / " << c.lengths.substr(0, 40);
+    auto scheme = call_from_scheme_request(kKey, parts_request(c.body, c.lengths));
+    ASSERT_FALSE(scheme.ok()) << c.body;
+    EXPECT_EQ(scheme.error().message, c.error) << c.body;
+  }
+  // The message form needs both members, as strings.
+  for (const char* text : {
+           R"({"cmd":"c","callback":1,"error":2,"parts":"2"})",
+           R"({"cmd":"c","callback":1,"error":2,"parts":2,"body":"e30="})",
+           R"({"cmd":"c","callback":1,"error":2,"parts":"2","body":[123,125]})",
+           R"({"cmd":"c","callback":1,"error":2,"parts":"3","body":"e30="})",
+       }) {
+    auto call = message(text);
+    ASSERT_FALSE(call.ok()) << text;
+    EXPECT_EQ(call.error().message, invalid) << text;
+  }
+  // The body's size limit holds for parts as for any body.
+  auto large = call_from_scheme_request(
+      kKey, parts_request(std::string(kMaxCallBytes + 1, 'x'), std::to_string(kMaxCallBytes + 1)));
+  ASSERT_FALSE(large.ok());
+  EXPECT_EQ(large.error().message, kCallTooLarge);
 }
 
 TEST(BoundedJson, DepthLimitAndLoneSurrogates) {
