@@ -117,7 +117,10 @@ class WithWindowManager(unittest.TestCase):
             self.assertGreater(maximized["width"], first["width"])
             time.sleep(1)  # past the double-click time: a new double click, not clicks 3 and 4
             app.click(400, 300, repeat=2)
-            restored, _ = wait_state(s, lambda r: not r["maximized"], seen)
+            # The state flips before the viewport shrinks back, so a report may say "not
+            # maximised" at the maximised size: wait for the size the window had before.
+            restored, _ = wait_state(
+                s, lambda r: not r["maximized"] and r["width"] < maximized["width"], seen)
             self.assertEqual((restored["width"], restored["height"]),
                              (first["width"], first["height"]))
         finally:
