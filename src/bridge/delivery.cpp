@@ -86,6 +86,14 @@ std::string channel_end_delivery(std::uint32_t callback, std::uint32_t sent) {
   return head('Z', callback, sent);
 }
 
+std::string answer_delivery(std::uint32_t callback, std::uint32_t error,
+                            std::string_view reply_line) {
+  std::string text = std::to_string(reply_line.starts_with('1') ? callback : error);
+  text += ':';
+  text += reply_line.substr(1);
+  return text;
+}
+
 std::string bridge_delivery_script(std::string_view token, std::string_view text) {
   // The token is the bridge world's own hexadecimal text; the delivery travels as a string
   // literal, so nothing in it is run as script in either world.

@@ -6,6 +6,8 @@
 // only when the token is its own document's, so nothing meant for one page reaches the next.
 //
 // Texts (answers to calls start with a digit; deliveries with a letter):
+//   id ":j" JSON                                answer of a message's call that came after its
+//   id ":6" bytes in base64                     reply (the callback or error id the answer runs)
 //   "L" JSON {event, id, target, handler}      record a page listener
 //   "E" ids "\n" event "\n" payload JSON        run the listed listeners of the event
 //   "C" callback "," index ":j" JSON            channel message
@@ -38,6 +40,10 @@ std::string channel_bytes_delivery(std::uint32_t callback, std::uint32_t index,
 std::string channel_fetch_delivery(std::uint32_t callback, std::uint32_t index,
                                    std::uint32_t data_id);
 std::string channel_end_delivery(std::uint32_t callback, std::uint32_t sent);
+
+// The late answer of a call of a posted message, from its reply line (message_reply()).
+std::string answer_delivery(std::uint32_t callback, std::uint32_t error,
+                            std::string_view reply_line);
 
 // The script evaluated in the bridge's script world that hands `text` to the page when `token`
 // is the token of the document it runs in, and drops it otherwise.

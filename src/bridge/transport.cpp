@@ -384,25 +384,36 @@ SchemeResponse dropped_response() {
   return response;
 }
 
-Result<PageCall> call_from_message(std::string_view message, std::string_view page_url,
-                                   std::string_view expected_key) {
-  PageCall call;
-  call.invoke_key = std::string(message.substr(0, expected_key.size()));
-  if (!invoke_keys_equal(call.invoke_key, expected_key)) return call;
+Result<PostedMessage> read_message(std::string_view message, std::string_view expected_key) {
+  PostedMessage out;
+  out.invoke_key = std::string(message.substr(0, expected_key.size()));
+  if (!invoke_keys_equal(out.invoke_key, expected_key)) return out;
   if (message.size() > kMaxCallBytes) return Error{std::string(kCallTooLarge)};
   message.remove_prefix(expected_key.size());
   if (message.size() < kPageTokenLength) return Error{std::string(errors::kInvalidMessage)};
-  call.page_token = std::string(message.substr(0, kPageTokenLength));
+  out.page_token = std::string(message.substr(0, kPageTokenLength));
   message.remove_prefix(kPageTokenLength);
   const auto line = message.find('\n');
   // Only the head of a text over the limit comes this far, without its line feed.
   if (line == std::string_view::npos) return Error{std::string(kCallTooLarge)};
-  const std::string_view document = message.substr(0, line);
-  if (line + 1 == message.size()) {
-    call.announce = true;
-    return call;
+  out.document = std::string(message.substr(0, line));
+  std::string_view calls = message.substr(line + 1);
+  while (!calls.empty()) {
+    const auto end = calls.find('\n');
+    out.calls.push_back(calls.substr(0, end));
+    if (end == std::string_view::npos) break;
+    calls.remove_prefix(end + 1);
+    // A last line feed ends the last call; it starts no empty one.
   }
-  auto whole = parse_call_json(message.substr(line + 1), errors::kInvalidMessage);
+  return out;
+}
+
+Result<PageCall> call_from_line(const PostedMessage& message, std::string_view text,
+                                std::string_view page_url) {
+  PageCall call;
+  call.invoke_key = message.invoke_key;
+  call.page_token = message.page_token;
+  auto whole = parse_call_json(text, errors::kInvalidMessage);
   if (!whole) return whole.error();
   Json parsed = std::move(whole).value();
   if (!parsed.is_object()) return Error{std::string(errors::kInvalidMessage)};
@@ -438,8 +449,22 @@ Result<PageCall> call_from_message(std::string_view message, std::string_view pa
     call.payload = std::move(*payload);
   }
   // An empty address is no page of ours: a message that a replaced document sent is refused.
-  if (same_origin(document, page_url)) call.url = std::string(document);
+  if (same_origin(message.document, page_url)) call.url = message.document;
   return call;
+}
+
+Result<PageCall> call_from_message(std::string_view message, std::string_view page_url,
+                                   std::string_view expected_key) {
+  auto posted = read_message(message, expected_key);
+  if (!posted) return posted.error();
+  if (!invoke_keys_equal(posted->invoke_key, expected_key) || posted->calls.empty()) {
+    PageCall call;
+    call.invoke_key = std::move(posted->invoke_key);
+    call.page_token = std::move(posted->page_token);
+    call.announce = invoke_keys_equal(call.invoke_key, expected_key);
+    return call;
+  }
+  return call_from_line(*posted, posted->calls.front(), page_url);
 }
 
 std::string message_reply(const Reply& reply) {

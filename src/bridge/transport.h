@@ -6,11 +6,13 @@
 // which holds the invoke key; the page's scripts hand their calls to that world as DOM events.
 // - the script message channel, registered with reply for that world only: the world posts one
 //   string, the invoke key, the calling document's token, its address, a line feed and the JSON
-//   text of the call (nothing after the line feed: the document's first message, which only
-//   names its token). call_from_message() reads it; the reply is message_reply(reply), or nothing
-//   for a dropped call (wrong invoke key). The world refuses a call over kMaxCallBytes itself;
-//   should a longer text come all the same, the back-end hands on only its head, up to the line
-//   feed.
+//   texts of the calls its page made in one turn, one per line (none: the document's first
+//   message, which only names its token). read_message() and call_from_line() read it. The reply
+//   has one line per call, in order: message_reply() of the call's answer, or nothing for a call
+//   not answered yet (its answer comes later as a delivery, see bridge/message_batch.h) or dropped;
+//   a message none of whose calls is answered (wrong invoke key) is released unanswered. The world
+//   refuses a call over kMaxCallBytes itself and keeps a message within it; should a longer text
+//   come all the same, the back-end hands on only its head, up to the line feed.
 // - a POST to bridge://localhost/<percent-encoded key>, used for calls with bytes (the only
 //   transport that carries bytes as they are). The key header is checked with
 //   scheme_key_matches() before the back-end reads the body (at most kMaxCallBytes of it);
@@ -43,6 +45,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backend/backend.h"
 #include "base/json.h"
@@ -99,18 +102,31 @@ SchemeResponse preflight_response();
 SchemeResponse error_response(std::string_view text);
 SchemeResponse dropped_response();
 
-// Turns a posted message (key, document address, line feed, JSON text of the call) into a page
-// call; `page_url` is the web view's current address. The key is compared before anything else
-// is read: with a wrong one the call carries only that key, for the dispatcher to drop. The call
-// is judged by the document's address when it has the web view's origin, and as an unknown
-// remote page otherwise (a message of a page that has just been replaced). A malformed message
-// fails with a text; the back-end then replies with message_reply(Reply{true, text}). A text over
-// kMaxCallBytes, or a head without the line feed, fails with kCallTooLarge.
+// A posted message read up to its calls. With a wrong invoke key only that key is read, for the
+// dispatcher to drop. The call texts are views into the message, one per line: a document's first
+// message has none (it only names the token); a message the bridge world sends later holds the
+// calls its page made in one turn, one JSON text each (JSON text holds no raw line feed). A text
+// over kMaxCallBytes, or a head without the line feed, fails with kCallTooLarge; a head too short
+// for the token fails with errors::kInvalidMessage.
+struct PostedMessage {
+  std::string invoke_key;
+  std::string page_token;
+  std::string document;  // the calling document's address, as the bridge world read it
+  std::vector<std::string_view> calls;
+};
+Result<PostedMessage> read_message(std::string_view message, std::string_view expected_key);
+// One call of a posted message as a page call. It is judged by the document's address when that
+// has the web view's origin (`page_url` is the web view's current address), and as an unknown
+// remote page otherwise (a message of a page that has just been replaced). A malformed call fails
+// with a text, which answers that call alone: message_reply(Reply{true, text}).
+Result<PageCall> call_from_line(const PostedMessage& message, std::string_view text,
+                                std::string_view page_url);
+// read_message() and call_from_line() for a message with one call (or none: `announce`).
 Result<PageCall> call_from_message(std::string_view message, std::string_view page_url,
                                    std::string_view expected_key);
-// For a call that came as a message with a reply channel: the text handed back to the bridge
-// world, "1" for a result or "0" for an error, then "j" and the JSON text of the value, or "6"
-// and raw bytes in base64.
+// For a call that came as a message with a reply channel: its line of the reply, "1" for a result
+// or "0" for an error, then "j" and the JSON text of the value, or "6" and raw bytes in base64.
+// Neither holds a line feed, so the lines of a message's calls join into one reply.
 std::string message_reply(const Reply& reply);
 // For a call whose answer is delivered by evaluating a script in the page: calls the bridge
 // object's runCallback with the result or the error callback and the value.

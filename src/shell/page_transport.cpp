@@ -1,6 +1,7 @@
 // The two roads of a page call from the back-end into the dispatcher (custom scheme, script
 // message) and the asset scheme beside them. Answers hop back to the main thread here, once.
 #include "bridge/invoke_key.h"
+#include "bridge/message_batch.h"
 #include "bridge/transport.h"
 #include "platform/files.h"
 #include "shell/runtime.h"
@@ -49,21 +50,39 @@ void Runtime::scheme_request(std::shared_ptr<bridge::WebviewPort> from,
 
 void Runtime::script_message(std::shared_ptr<bridge::WebviewPort> from, std::string message,
                              std::function<void(std::optional<std::string>)> reply) {
-  auto call = bridge::call_from_message(message, from->url(), invoke_key());
-  if (!call) return reply(bridge::message_reply({true, Json(call.error().message)}));
-  if (bridge::invoke_keys_equal(call->invoke_key, invoke_key())) {
-    // A call of a document that has been replaced is dropped: nothing of it may reach the next.
-    call->page = page_of(from, call->page_token);
-    if (call->page == nullptr || call->announce) return reply(std::nullopt);
+  auto posted = bridge::read_message(message, invoke_key());
+  if (!posted) return reply(bridge::message_reply({true, Json(posted.error().message)}));
+  if (!bridge::invoke_keys_equal(posted->invoke_key, invoke_key())) {
+    // The dispatcher drops (and reports) a call with a wrong key; the reply goes unanswered.
+    bridge::PageCall call;
+    call.invoke_key = std::move(posted->invoke_key);
+    call.webview = std::move(from);
+    dispatch(std::move(call), bridge::Answer([](std::optional<bridge::Reply>) {}));
+    return reply(std::nullopt);
   }
-  call->webview = std::move(from);
-  dispatch(std::move(*call),
-           bridge::Answer([reply = std::move(reply)](std::optional<bridge::Reply> answer) {
-             // A dropped call is released unanswered.
-             std::optional<std::string> text;
-             if (answer) text = bridge::message_reply(*answer);
-             backend::run_on_main([reply, text = std::move(text)] { reply(text); });
-           }));
+  // A message of a document that has been replaced is dropped whole: nothing of it may reach
+  // the next.
+  auto page = page_of(from, posted->page_token);
+  if (page == nullptr || posted->calls.empty()) return reply(std::nullopt);
+  auto batch = std::make_shared<bridge::MessageBatch>(posted->calls.size(), std::move(reply), page);
+  const std::string page_url = from->url();
+  for (std::size_t i = 0; i < posted->calls.size(); ++i) {
+    auto call = bridge::call_from_line(*posted, posted->calls[i], page_url);
+    if (!call) {
+      batch->answered(i, 0, 0, bridge::Reply{true, Json(call.error().message)});
+      continue;
+    }
+    call->page = page;
+    call->webview = from;
+    const std::uint32_t callback = call->callback, error = call->error;
+    dispatch(std::move(*call),
+             bridge::Answer([batch, i, callback, error](std::optional<bridge::Reply> answer) {
+               backend::run_on_main([batch, i, callback, error, answer = std::move(answer)] {
+                 batch->answered(i, callback, error, answer);
+               });
+             }));
+  }
+  batch->dispatched();
 }
 
 }  // namespace lumex::shell

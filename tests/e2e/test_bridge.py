@@ -101,6 +101,15 @@ class Bridge(unittest.TestCase):
         self.assertEqual(self.outcome("convert_file_src"),
                          ("ok", ["asset://localhost/%2Fa%20b%2Fc", "other://localhost/x"]))
 
+    def test_calls_of_one_turn_are_each_answered_once_with_their_own_outcome(self):
+        kind, burst = self.outcome("burst")
+        self.assertEqual(kind, "ok")
+        expected = ["error: " + FRAME + "invalid type: integer `5`, expected a borrowed string"
+                    if i == 5 else "error: " + refused("plugin:window|close") if i == 6
+                    else None if i % 8 == 3 else GREETING.format(f"b{i}") for i in range(24)]
+        self.assertEqual(burst["outcomes"], expected)
+        self.assertEqual((burst["answered"], burst["twice"]), (24, 0))
+
     def test_forged_keys_are_dropped_with_one_line_each(self):
         self.assertEqual(self.outcome("page_message_channel"), ("ok", "undefined"))
         self.assertEqual(self.outcome("forged_scheme"), ("ok", {"status": 403, "answer": None}))
@@ -169,6 +178,18 @@ class Origins(unittest.TestCase):
         self.assertEqual(results["away_origin"]["value"], harness.FOREIGN_ORIGIN)
         self.assertEqual(results["away_version"].get("error"), refused("plugin:app|version"))
         self.assertEqual(results["away_greet"].get("value"), GREETING.format("far"))
+
+    def test_calls_in_flight_across_a_navigation_reach_nothing_in_the_next_document(self):
+        s = session()
+        app = s.launch("batch_navigate.html")
+        try:
+            app.wait_window()
+            posted = s.results.wait_for(lambda got: any(r.get("name") == "after" for r in got), 30)
+        finally:
+            app.kill()
+        after = next(r for r in posted if r.get("name") == "after")
+        self.assertEqual(after["strays"], [])
+        self.assertEqual(after["own"], GREETING.format("after"))
 
     def test_cross_origin_frame_has_no_bridge_and_cannot_forge_calls(self):
         s = session()

@@ -22,6 +22,7 @@
   const handler = window.webkit.messageHandlers[__LUMEX_NAME_MESSAGE_HANDLER__];
   const maxCallBytes = Number(__LUMEX_RENDER_MAX_CALL_BYTES__);
   const callTooLarge = __LUMEX_RENDER_CALL_TOO_LARGE__;
+  const invalidMessage = __LUMEX_RENDER_INVALID_MESSAGE__;
   let schemeBlocked = false;
 
   // The answer event is re-initialised for every answer, as the page's call event is (see
@@ -75,22 +76,68 @@
     return typeof body === 'string' ? overLimit(body, 0) : body.length > maxCallBytes;
   }
 
-  // The native side answers "1" (result) or "0" (error), then "j" and JSON text or "6" and raw
-  // bytes in base64, handed on as an ArrayBuffer; a dropped call gets no answer.
+  // Calls sent on the message channel in one turn of the page (a burst at start, a Promise.all)
+  // travel together: one message, one call per line, posted once the turn's script has run. The
+  // native side answers in the reply, one line per call in order, "1" (result) or "0" (error)
+  // then "j" and JSON text or "6" and raw bytes in base64 (handed on as an ArrayBuffer), or an
+  // empty line for a call answered later (as a delivery, see below) or dropped.
+  let queued = [];
+  let queuedIds = [];  // callback and error id of each queued call
+  let queuedLength = 0;
+
   function sendMessage(callback, error, call) {
-    if (overLimit(call, invokeKey.length + pageToken.length + location.href.length + 1)) {
+    // A line feed would split the call in two; JSON text never holds one.
+    if (call.indexOf('\n') >= 0) {
+      answer(error, 't', invalidMessage);
+      return;
+    }
+    const reserved = invokeKey.length + pageToken.length + location.href.length + 1;
+    if (overLimit(call, reserved)) {
       answer(error, 't', callTooLarge);
       return;
     }
-    handler.postMessage(invokeKey + pageToken + location.href + '\n' + call).then((reply) => {
-      if (typeof reply !== 'string' || reply.length < 2) return;
-      const id = reply[0] === '1' ? callback : error;
-      if (reply[1] === '6') {
-        answerBytes(id, Uint8Array.fromBase64(reply.slice(2)).buffer);
-      } else {
-        answer(id, reply[1], reply.slice(2));
-      }
-    }, (failure) => answer(error, 't', String(failure)));
+    // The message stays within the limit: counted at three bytes a character at most, a call
+    // that might take it over goes in the next message.
+    if (queued.length > 0 && reserved + (queuedLength + call.length) * 3 > maxCallBytes) {
+      flushMessage();
+    }
+    if (queued.length === 0) queueMicrotask(flushMessage);
+    queued.push(call);
+    queuedIds.push(callback, error);
+    queuedLength += call.length + 1;
+  }
+
+  function settle(callback, error, line) {
+    const id = line[0] === '1' ? callback : error;
+    if (line[1] === '6') {
+      answerBytes(id, Uint8Array.fromBase64(line.slice(2)).buffer);
+    } else {
+      answer(id, line[1], line.slice(2));
+    }
+  }
+
+  function flushMessage() {
+    if (queued.length === 0) return;
+    const calls = queued;
+    const ids = queuedIds;
+    queued = [];
+    queuedIds = [];
+    queuedLength = 0;
+    const head = invokeKey + pageToken + location.href + '\n';
+    handler.postMessage(head + (calls.length === 1 ? calls[0] : calls.join('\n'))).then(
+      (reply) => {
+        if (typeof reply !== 'string') return;
+        let at = 0;
+        for (let i = 0; i < calls.length && at <= reply.length; ++i) {
+          let end = reply.indexOf('\n', at);
+          if (end < 0) end = reply.length;
+          if (end - at >= 2) settle(ids[2 * i], ids[2 * i + 1], reply.slice(at, end));
+          at = end + 1;
+        }
+      },
+      (failure) => {
+        for (let i = 1; i < ids.length; i += 2) answer(ids[i], 't', String(failure));
+      });
   }
 
   // `body` is JSON text, or a Uint8Array of raw bytes or of arguments in parts (call.parts names
@@ -197,10 +244,18 @@
   });
 
   // Deliveries: the native side evaluates this function in this world with the token of the
-  // page load a delivery was made for.
+  // page load a delivery was made for. A late answer to a call ("<id>:6" and base64) is handed on
+  // as bytes; every other text as it is.
   Object.defineProperty(window, __LUMEX_NAME_DELIVER_FUNCTION__, {
     value: (token, text) => {
-      if (token === pageToken && typeof text === 'string') handOver(text);
+      if (token !== pageToken || typeof text !== 'string') return;
+      const colon = text.indexOf(':');
+      if (colon > 0 && text.charCodeAt(0) <= 57 && text[colon + 1] === '6') {
+        const bytes = Uint8Array.fromBase64(text.slice(colon + 2));
+        answerBytes(Number(text.slice(0, colon)), bytes.buffer);
+      } else {
+        handOver(text);
+      }
     },
   });
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "bridge/errors.h"
 #include "bridge/page_scripts.h"
 #include "bridge/transport.h"
 #include "script_engine.h"
@@ -60,16 +63,21 @@ window.addEventListener('lumex-bridge-answer', (event) => {
   const d = event.detail;
   answers.push(Array.isArray(d) ? [d[0], Array.from(new Uint8Array(d[1]))] : d);
 });
-// Hands the bridge world a call as the page's transport script does; says what became of it. A
-// body that is not text goes as bytes beside the head.
+// Hands the bridge world a call as the page's transport script does, with callback id `id` and
+// error id `id + 1`. A body that is not text goes as bytes beside the head.
+function send(kind, meta, body, id) {
+  const head = kind + id + ',' + (id + 1) + '\n' +
+      (meta ? meta + (typeof body === 'string' ? '\n' : '') : '');
+  window.dispatchEvent(new CustomEvent('lumex-bridge-call',
+                                       { detail: typeof body === 'string' ? head + body : [head, body] }));
+}
 function call(kind, meta, body) {
   sent = [];
   answers = [];
-  const head = kind + '1,2\n' + (meta ? meta + (typeof body === 'string' ? '\n' : '') : '');
-  window.dispatchEvent(new CustomEvent('lumex-bridge-call',
-                                       { detail: typeof body === 'string' ? head + body : [head, body] }));
-  return sent.length === 1 ? 'sent' : answers.join('|');
+  send(kind, meta, body, 1);
 }
+// What became of the last call, once the turn that made it has ended.
+function outcome() { return sent.length === 1 ? 'sent' : answers.join('|'); }
 )JS";
 
 // The key "K", the document's 32-character token and the address "https://a/" take 44 bytes of a
@@ -87,7 +95,8 @@ class BridgeWorld : public ::testing::Test {
 
   // What became of a call (see `call` in the prelude).
   static std::string outcome(const std::string& call) {
-    return world_->json(call).get<std::string>();
+    world_->run(call);
+    return world_->json("outcome()").get<std::string>();
   }
 
   static ScriptContext* world_;
@@ -161,7 +170,8 @@ TEST(BridgeWorldBytes, PartsGoAsOneBodyAndAsAMessageWhenTheSchemeIsBlocked) {
   const std::string meta = R"('{"cmd":"plugin:image|new","headers":[["Lumex-Parts","9"]],)"
                            R"("parts":")" +
                            lengths + R"("}')";
-  ASSERT_EQ(world.json("call('s', " + meta + ", " + body + ")"), "sent");
+  world.run("call('s', " + meta + ", " + body + ")");
+  ASSERT_EQ(world.json("outcome()"), "sent");
   EXPECT_EQ(world.json("fetched[0].url"), "bridge://localhost/plugin%3Aimage%7Cnew");
   EXPECT_EQ(world.json("fetched[0].headers['lumex-parts']"), lengths);
   EXPECT_EQ(world.json("fetched[0].headers['content-type']"), "application/octet-stream");
@@ -189,6 +199,71 @@ TEST(BridgeWorldBytes, ByteAnswersReachThePageAsBuffers) {
   EXPECT_EQ(message.json("answers"), Json::parse("[[1, [4, 5]]]"));
   message.run("replyWith = '0jnull'; call('m', '', '{}');");
   EXPECT_EQ(message.json("answers"), Json::parse(R"(["2:jnull"])"));
+}
+
+// The calls of one turn: the texts the world posted after its first message (which only names
+// the document's token).
+std::vector<std::string> posted_calls(FreshWorld& world) {
+  std::vector<std::string> out;
+  const Json posted = world.json("posted.slice(1)");
+  for (const Json& text : posted) {
+    const std::string whole = text.get<std::string>();
+    auto message = read_message(whole, "K");
+    EXPECT_TRUE(message.ok());
+    if (!message.ok()) continue;
+    std::string calls;
+    for (std::string_view call : message->calls)
+      calls += (calls.empty() ? "" : "|") + std::string(call);
+    out.push_back(calls);
+  }
+  return out;
+}
+
+TEST(BridgeWorldBatch, CallsOfOneTurnShareAMessageAndEachGetsItsOwnAnswer) {
+  FreshWorld world;
+  world.run(R"(replyWith = '1j"a"\n\n0j"no"';
+               send('m', '', '{"cmd":"x"}', 1);
+               send('m', '', '{"cmd":"y"}', 3);
+               send('m', '', '{"cmd":"z"}', 5);)");
+  EXPECT_EQ(posted_calls(world),
+            std::vector<std::string>{R"({"cmd":"x"}|{"cmd":"y"}|{"cmd":"z"})"});
+  EXPECT_EQ(world.json("answers"), Json::parse(R"(["1:j\"a\"", "6:j\"no\""])"));
+
+  // The second call's answer comes later, as a delivery: it reaches the page only with this
+  // document's token, and bytes as a buffer.
+  const std::string deliver = std::string(names::kDeliverFunction);
+  std::string token = "'";
+  for (int i = 0; i < 16; ++i) token += "07";  // the prelude's random bytes are all 7
+  token += "'";
+  world.run("answers = []; " + deliver + "('" + std::string(32, 'f') + "', '3:j\"late\"');");
+  EXPECT_EQ(world.json("answers"), Json::array());
+  world.run(deliver + "(" + token + ", '3:j\"late\"'); " + deliver + "(" + token + ", '4:6BAU=');");
+  EXPECT_EQ(world.json("answers"), Json::parse(R"(["3:j\"late\"", [4, [4, 5]]])"));
+
+  // The next turn's calls go in a message of their own; a refused reply fails each of them.
+  world.run(R"(posted = []; answers = []; replyWith = undefined;
+               window.webkit.messageHandlers.lumex.postMessage = () => Promise.reject('gone');
+               send('m', '', '{"cmd":"x"}', 1); send('m', '', '{"cmd":"y"}', 3);)");
+  EXPECT_EQ(world.json("answers"), Json::parse(R"(["2:tgone", "4:tgone"])"));
+}
+
+TEST(BridgeWorldBatch, ACallThatWouldSplitIntoTwoLinesIsRefusedAlone) {
+  FreshWorld world;
+  world.run(R"(send('m', '', '{"cmd":"x"}\n{"cmd":"y"}', 1); send('m', '', '{"cmd":"z"}', 3);)");
+  EXPECT_EQ(posted_calls(world), std::vector<std::string>{R"({"cmd":"z"})"});
+  EXPECT_EQ(world.json("answers"), Json::array({"2:t" + std::string(errors::kInvalidMessage)}));
+}
+
+TEST(BridgeWorldBatch, AMessageStaysWithinTheLimit) {
+  // Two calls that fit the limit together share a message; two that might not go one each.
+  for (const auto& [length, messages] :
+       {std::pair{kMaxCallBytes / 10, 1u}, std::pair{kMaxCallBytes / 5, 2u}}) {
+    FreshWorld world;
+    const std::string text = "'x'.repeat(" + std::to_string(length) + ")";
+    world.run("send('m', '', " + text + ", 1); send('m', '', " + text + ", 3);");
+    EXPECT_EQ(world.json("posted.length"), messages + 1) << length;
+    EXPECT_EQ(world.json("answers"), Json::array()) << length;
+  }
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ inline std::string run_script(JSCContext* context, std::string_view script) {
 }
 
 // The page built-ins every context has beside the engine's own: TextEncoder (UTF-8, a lone
-// surrogate as U+FFFD).
+// surrogate as U+FFFD) and queueMicrotask.
 inline constexpr std::string_view kPageBuiltIns = R"JS(
+globalThis.queueMicrotask = (task) => { Promise.resolve().then(task); };
 globalThis.TextEncoder = class TextEncoder {
   encode(text) {
     const utf8 = unescape(encodeURIComponent(String(text).toWellFormed()));

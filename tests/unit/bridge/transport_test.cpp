@@ -363,6 +363,27 @@ TEST(MessageTransport, MalformedMessagesFail) {
   EXPECT_FALSE(call_from_message("Kshort", "u", kKey).ok());  // no room for the token
 }
 
+TEST(MessageTransport, EachLineIsACallOfItsOwn) {
+  const std::string text = "K" + std::string(kToken) + "https://app.example/page\n" +
+                           R"({"cmd":"a","callback":1,"error":2})" + "\nnot json\n" +
+                           R"({"cmd":"b","callback":3,"error":4})";
+  auto posted = read_message(text, kKey);
+  ASSERT_TRUE(posted.ok());
+  ASSERT_EQ(posted->calls.size(), 3u);
+  auto a = call_from_line(*posted, posted->calls[0], "https://app.example/");
+  auto bad = call_from_line(*posted, posted->calls[1], "https://app.example/");
+  auto b = call_from_line(*posted, posted->calls[2], "https://app.example/");
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_EQ(a->key + b->key, "ab");
+  EXPECT_EQ(b->callback, 3u);
+  EXPECT_EQ(b->page_token, kToken);
+  EXPECT_EQ(b->url, "https://app.example/page");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message, errors::kInvalidMessage);
+  // A message reply never holds a line feed, so the lines of a reply stay one per call.
+  EXPECT_EQ(message_reply(Reply{false, Json("a\nb")}), "1j\"a\\nb\"");
+}
+
 TEST(MessageTransport, TheTokenFollowsTheKeyAndAnEmptyCallOnlyAnnouncesIt) {
   auto call = message(R"({"cmd":"greet","callback":1,"error":2})");
   ASSERT_TRUE(call.ok());
