@@ -7,12 +7,15 @@
 // - the script message channel, registered with reply for that world only: the world posts one
 //   string, the invoke key, the calling document's token, its address, a line feed and the JSON
 //   texts of the calls its page made in one turn, one per line (none: the document's first
-//   message, which only names its token). read_message() and call_from_line() read it. The reply
-//   has one line per call, in order: message_reply() of the call's answer, or nothing for a call
-//   not answered yet (its answer comes later as a delivery, see bridge/message_batch.h) or dropped;
-//   a message none of whose calls is answered (wrong invoke key) is released unanswered. The world
-//   refuses a call over kMaxCallBytes itself and keeps a message within it; should a longer text
-//   come all the same, the back-end hands on only its head, up to the line feed.
+//   message, which only names its token). A call over kLargeTextCharacters goes alone, posted as
+//   the list [head, call] (the head being everything up to and with the line feed), which the
+//   back-end joins into that same text: the world need not copy a large call into a new string
+//   first. read_message() and call_from_line() read the text. The reply has one line per call, in
+//   order: message_reply() of the call's answer, or nothing for a call not answered yet (its
+//   answer comes later as a delivery, see bridge/message_batch.h) or dropped; a message none of
+//   whose calls is answered (wrong invoke key) is released unanswered. The world refuses a call
+//   over kMaxCallBytes itself and keeps a message within it; should a longer text come all the
+//   same, the back-end hands on only its head, up to the line feed.
 // - a POST to bridge://localhost/<percent-encoded key>, used for calls with bytes (the only
 //   transport that carries bytes as they are). The key header is checked with
 //   scheme_key_matches() before the back-end reads the body (at most kMaxCallBytes of it);
@@ -65,6 +68,10 @@ using backend::kMessageHandlerName;
 using backend::SchemeRequest;
 using backend::SchemeResponse;
 static_assert(kMessageHandlerName == names::kMessageHandler);
+
+// Texts longer than this many characters cross between the page's scripts, the bridge world and
+// the back-end beside their heads rather than joined to them (see above and transport.js).
+inline constexpr std::size_t kLargeTextCharacters = 65536;
 
 // The DOM events between the page's transport script and the bridge world.
 inline constexpr std::string_view kCallEventName = "lumex-bridge-call";

@@ -106,23 +106,50 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
 
 using SharedReply = std::shared_ptr<WebKitScriptMessageReply>;
 
-// A text over kMaxCallBytes characters (at least as many bytes) is not converted whole: only its
-// head goes on, enough for the host to check the key and refuse the call as too large.
-GCharPtr message_text(JSCValue* value) {
+// The characters of a JavaScript string, read through its length property.
+double string_length(JSCValue* value) {
+  auto length = adopt(jsc_value_object_get_property(value, "length"));
+  return jsc_value_to_double(length.get());
+}
+
+// At most the first `characters` of a string, and never past its first line feed.
+std::string string_head(JSCValue* value, int characters) {
+  auto line =
+      adopt(jsc_value_object_invoke_method(value, "indexOf", G_TYPE_STRING, "\n", G_TYPE_NONE));
+  const int end = jsc_value_to_int32(line.get());
+  auto head = adopt(jsc_value_object_invoke_method(value, "slice", G_TYPE_INT, 0, G_TYPE_INT,
+                                                   end >= 0 && end < characters ? end : characters,
+                                                   G_TYPE_NONE));
+  GCharPtr text(jsc_value_to_string(head.get()));
+  return text ? std::string(text.get()) : std::string();
+}
+
+// The text of a message: a string, or a large call posted beside its head as [head, call] (so
+// the bridge world need not copy the call into one string with its head), joined here. A text
+// over kMaxCallBytes characters (at least as many bytes) is not converted whole: only its head
+// goes on, without its line feed, enough for the host to check the key and refuse the call as
+// too large.
+std::string message_text(JSCValue* value) {
   constexpr int kHeadCharacters = 256;
-  if (jsc_value_is_string(value)) {
-    auto length = adopt(jsc_value_object_get_property(value, "length"));
-    if (jsc_value_to_double(length.get()) > static_cast<double>(kMaxCallBytes)) {
-      auto line =
-          adopt(jsc_value_object_invoke_method(value, "indexOf", G_TYPE_STRING, "\n", G_TYPE_NONE));
-      const int end = jsc_value_to_int32(line.get());
-      auto head = adopt(jsc_value_object_invoke_method(
-          value, "slice", G_TYPE_INT, 0, G_TYPE_INT,
-          end >= 0 && end < kHeadCharacters ? end : kHeadCharacters, G_TYPE_NONE));
-      return GCharPtr(jsc_value_to_string(head.get()));
+  constexpr auto kLimit = static_cast<double>(kMaxCallBytes);
+  if (jsc_value_is_array(value)) {
+    auto head = adopt(jsc_value_object_get_property_at_index(value, 0));
+    auto call = adopt(jsc_value_object_get_property_at_index(value, 1));
+    if (!jsc_value_is_string(head.get()) || !jsc_value_is_string(call.get())) return {};
+    if (string_length(head.get()) + string_length(call.get()) > kLimit) {
+      return string_head(head.get(), kHeadCharacters);
     }
+    GCharPtr head_text(jsc_value_to_string(head.get()));
+    GCharPtr call_text(jsc_value_to_string(call.get()));
+    std::string text(head_text.get());
+    text += call_text.get();
+    return text;
   }
-  return GCharPtr(jsc_value_to_string(value));
+  if (jsc_value_is_string(value) && string_length(value) > kLimit) {
+    return string_head(value, kHeadCharacters);
+  }
+  GCharPtr converted(jsc_value_to_string(value));
+  return converted ? std::string(converted.get()) : std::string();
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
@@ -132,8 +159,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
   auto shared_reply = share_released_on_main(webkit_script_message_reply_ref(reply),
                                              webkit_script_message_reply_unref);
   auto context = share_released_on_main(jsc_value_get_context(value));
-  std::string text;
-  if (GCharPtr converted = message_text(value)) text = converted.get();
+  std::string text = message_text(value);
   transferred(text.size());
   g_host->script_message(port, std::move(text),
                          [shared_reply, context](const std::optional<std::string>& answer) {

@@ -29,8 +29,15 @@
   // transport.js); an answer sent while it is being dispatched gets an event of its own.
   const answerEventObject = new CustomEvent(answerEvent);
   let dispatching = false;
+  // Large data goes beside its id and kind (see transport.js), so that it is not first copied
+  // into one string with them.
+  const largeText = Number(__LUMEX_RENDER_LARGE_TEXT__);
   function answer(id, kind, data) {
-    handOver(id + ':' + kind + data);
+    if (data.length > largeText) {
+      window.dispatchEvent(new CustomEvent(answerEvent, { detail: [id, kind, data] }));
+    } else {
+      handOver(id + ':' + kind + data);
+    }
   }
   // Bytes go as [id, ArrayBuffer], in an event of their own, so that no event keeps them.
   function answerBytes(id, buffer) {
@@ -86,7 +93,8 @@
   let queuedLength = 0;
 
   function sendMessage(callback, error, call) {
-    // A line feed would split the call in two; JSON text never holds one.
+    // A line feed would split the call in two and shift its siblings' answers; JSON text never
+    // holds one.
     if (call.indexOf('\n') >= 0) {
       answer(error, 't', invalidMessage);
       return;
@@ -102,9 +110,20 @@
       flushMessage();
     }
     if (queued.length === 0) queueMicrotask(flushMessage);
+    // A large call goes at once, alone, as [head, call]: the native side joins the two, where
+    // joining them here would copy the call into a new string first.
+    if (call.length > largeText) {
+      flushMessage();
+      post([messageHead(), call], [callback, error]);
+      return;
+    }
     queued.push(call);
     queuedIds.push(callback, error);
     queuedLength += call.length + 1;
+  }
+
+  function messageHead() {
+    return invokeKey + pageToken + location.href + '\n';
   }
 
   function settle(callback, error, line) {
@@ -123,12 +142,22 @@
     queued = [];
     queuedIds = [];
     queuedLength = 0;
-    const head = invokeKey + pageToken + location.href + '\n';
-    handler.postMessage(head + (calls.length === 1 ? calls[0] : calls.join('\n'))).then(
+    post(messageHead() + (calls.length === 1 ? calls[0] : calls.join('\n')), ids);
+  }
+
+  // Posts a message of calls whose callback and error ids are `ids`, and settles them from the
+  // reply.
+  function post(message, ids) {
+    const calls = ids.length / 2;
+    handler.postMessage(message).then(
       (reply) => {
         if (typeof reply !== 'string') return;
+        if (calls === 1) {
+          if (reply.length >= 2) settle(ids[0], ids[1], reply);
+          return;
+        }
         let at = 0;
-        for (let i = 0; i < calls.length && at <= reply.length; ++i) {
+        for (let i = 0; i < calls && at <= reply.length; ++i) {
           let end = reply.indexOf('\n', at);
           if (end < 0) end = reply.length;
           if (end - at >= 2) settle(ids[2 * i], ids[2 * i + 1], reply.slice(at, end));
@@ -212,10 +241,16 @@
   window.addEventListener(callEvent, (event) => {
     let text = event.detail;
     let bytes = null;
+    let json = null;  // a large message call's JSON text, beside its head
     if (Array.isArray(text)) {
-      bytes = text[1];
+      if (typeof text[1] === 'string') {
+        json = text[1];
+      } else if (text[1] instanceof Uint8Array) {
+        bytes = text[1];
+      } else {
+        return;
+      }
       text = text[0];
-      if (!(bytes instanceof Uint8Array)) return;
     }
     if (typeof text !== 'string') return;
     const head = text.indexOf('\n');
@@ -236,7 +271,7 @@
           sendMessage(callback, error, asMessage(callback, error, call, body));
         }
       } else {
-        sendMessage(callback, error, text.slice(head + 1));
+        sendMessage(callback, error, json !== null ? json : text.slice(head + 1));
       }
     } catch (failure) {
       answer(error, 't', String(failure));

@@ -7,10 +7,13 @@
 // "s<callback>,<error>\n<JSON of cmd, headers>\n<JSON body>" for the bridge scheme, or, for a
 // call with bytes, the list ["s<callback>,<error>\n<JSON of cmd, headers, raw or parts>", body]:
 // the body a Uint8Array of raw bytes (raw) or of arguments in parts (parts names the lengths; the
-// form is described in bridge/transport.h). Answer events carry "<callback id>:<kind><data>", kind
-// "j" JSON text or "t" plain text, or, for bytes, the list [callback id, ArrayBuffer]. A list
-// crosses between the script worlds as a structured clone: its buffers are copied whole, where
-// bytes written into a string would cost a loop over every byte on both sides.
+// form is described in bridge/transport.h). A large message call goes as the list
+// ["m<callback>,<error>\n", JSON text]. Answer events carry "<callback id>:<kind><data>", kind
+// "j" JSON text or "t" plain text, for large data the list [callback id, kind, data], or, for
+// bytes, the list [callback id, ArrayBuffer]. A list crosses between the script worlds as a
+// structured clone: its buffers are copied whole, where bytes written into a string would cost a
+// loop over every byte on both sides, and its texts are copied once, where a text joined to its
+// head would first be copied into one string.
 (function () {
   'use strict';
   const internals = window[__LUMEX_NAME_BRIDGE_GLOBAL__];
@@ -39,6 +42,8 @@
   const encoder = new window.TextEncoder();
   const encode = window.TextEncoder.prototype.encode;
   const bytesPlaceholder = __LUMEX_NAME_BYTES_PLACEHOLDER__;
+  // Texts longer than this (in characters) travel beside their head rather than joined to it.
+  const largeText = Number(__LUMEX_RENDER_LARGE_TEXT__);
 
   function isRawPayload(payload) {
     return payload instanceof ArrayBuffer || ArrayBuffer.isView(payload) || Array.isArray(payload);
@@ -139,6 +144,12 @@
     }
   }
 
+  // A message call; a large one goes as ["m<callback>,<error>\n", JSON text], so that its text
+  // is not copied into one string with its head before it crosses to the bridge world.
+  function sendMessage(ids, json) {
+    send(json.length > largeText ? ['m' + ids, json] : 'm' + ids + json);
+  }
+
   // Channel messages to fetch with the fetch command ("F" deliveries).
   function fetchChannelMessage(callback, index, dataId) {
     const headers = {};
@@ -184,8 +195,11 @@
   window.addEventListener(answerEvent, (event) => {
     const text = event.detail;
     if (isArray(text)) {
-      if (typeof text[0] === 'number' && text[1] instanceof ArrayBufferClass) {
+      if (typeof text[0] !== 'number') return;
+      if (text[1] instanceof ArrayBufferClass) {
         internals.runCallback(text[0], text[1]);
+      } else if (typeof text[2] === 'string') {
+        internals.runCallback(text[0], text[1] === 'j' ? parse(text[2]) : text[2]);
       }
       return;
     }
@@ -228,7 +242,7 @@
         return;
       }
       if (!needsReplacer(payload)) {
-        send('m' + ids + stringify({
+        sendMessage(ids, stringify({
           cmd: message.cmd, callback: message.callback, error: message.error, payload, headers,
         }));
         return;
@@ -236,7 +250,7 @@
       const blocks = [];
       const json = withPlaceholders(payload, blocks);
       if (blocks.length === 0) {
-        send('m' + ids + messageText(message, headers, json));
+        sendMessage(ids, messageText(message, headers, json));
         return;
       }
       const { body, lengths } = partsBody(json, blocks);

@@ -254,16 +254,32 @@ TEST(BridgeWorldBatch, ACallThatWouldSplitIntoTwoLinesIsRefusedAlone) {
   EXPECT_EQ(world.json("answers"), Json::array({"2:t" + std::string(errors::kInvalidMessage)}));
 }
 
-TEST(BridgeWorldBatch, AMessageStaysWithinTheLimit) {
-  // Two calls that fit the limit together share a message; two that might not go one each.
-  for (const auto& [length, messages] :
-       {std::pair{kMaxCallBytes / 10, 1u}, std::pair{kMaxCallBytes / 5, 2u}}) {
+TEST(BridgeWorldBatch, AMessageStaysWithinTheLimitAndALargeCallGoesAloneBesideItsHead) {
+  // Small calls share a message only while they surely fit the limit (three bytes a character).
+  {
     FreshWorld world;
-    const std::string text = "'x'.repeat(" + std::to_string(length) + ")";
-    world.run("send('m', '', " + text + ", 1); send('m', '', " + text + ", 3);");
-    EXPECT_EQ(world.json("posted.length"), messages + 1) << length;
-    EXPECT_EQ(world.json("answers"), Json::array()) << length;
+    const std::size_t length = kLargeTextCharacters - 16;
+    const std::size_t count = kMaxCallBytes / 3 / length + 2;
+    world.run("for (let i = 0; i < " + std::to_string(count) + "; ++i) send('m', '', 'x'.repeat(" +
+              std::to_string(length) + "), 2 * i + 1);");
+    EXPECT_EQ(world.json("posted.length"), 3);
+    EXPECT_EQ(world.json("posted.slice(1).every((m) => m.length * 3 <= " +
+                         std::to_string(kMaxCallBytes) + ")"),
+              true);
+    EXPECT_EQ(world.json("answers"), Json::array());
   }
+  // A large call ends the message before it and goes as [head, call], which read as one text.
+  FreshWorld world;
+  const std::string large = "'{\"cmd\":\"" + std::string(kLargeTextCharacters, 'y') + "\"}'";
+  world.run("send('m', '', '{\"cmd\":\"a\"}', 1); send('m', '', " + large +
+            ", 3); send('m', '', '{\"cmd\":\"b\"}', 5);");
+  EXPECT_EQ(world.json("posted.slice(1).map((m) => Array.isArray(m) ? 'pair' : 'text')"),
+            Json::parse(R"(["text", "pair", "text"])"));
+  const std::string joined = world.json("posted[2].join('')").get<std::string>();
+  auto message = read_message(joined, "K");
+  ASSERT_TRUE(message.ok());
+  ASSERT_EQ(message->calls.size(), 1u);
+  EXPECT_EQ(message->calls[0].size(), kLargeTextCharacters + 10);
 }
 
 }  // namespace
