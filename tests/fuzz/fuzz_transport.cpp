@@ -20,13 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!json && json.error().message == "bad" && !expected.is_discarded()) __builtin_trap();
     if (json && (expected.is_discarded() || *json != expected)) __builtin_trap();
   }
-  // As a message with the right key, and as one with the text itself in the key's place.
-  if (auto call = call_from_message(std::string(kKey) + "0123456789abcdef0123456789abcdef" +
-                                        "https://a.example/\n" + std::string(text),
-                                    "https://a.example/", kKey)) {
-    (void)to_json_text(std::get_if<lumex::Json>(&call->payload)
-                           ? *std::get_if<lumex::Json>(&call->payload)
-                           : lumex::Json());
+  // As a message with the right key (every line a call), and as one with the text itself in the
+  // key's place.
+  const std::string message = std::string(kKey) + "0123456789abcdef0123456789abcdef" +
+                              "https://a.example/\n" + std::string(text);
+  if (auto posted = read_message(message, kKey)) {
+    for (std::string_view line : posted->calls) {
+      if (line.find('\n') != std::string_view::npos) __builtin_trap();
+      if (auto call = call_from_line(*posted, line, "https://a.example/")) {
+        (void)to_json_text(std::get_if<lumex::Json>(&call->payload)
+                               ? *std::get_if<lumex::Json>(&call->payload)
+                               : lumex::Json());
+      }
+    }
   }
   (void)call_from_message(text, "https://a.example/", kKey);
 
