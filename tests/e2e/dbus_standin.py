@@ -2,11 +2,11 @@
 
 FileManagerStandIn owns org.freedesktop.FileManager1 and records every ShowItems(as uris,
 s startup_id) call it receives, answering each with an empty reply (after `reply_delay` seconds
-when given: a slow file manager). NotificationsStandIn owns
-org.freedesktop.Notifications: it records Notify and CloseNotification calls, answers
-GetCapabilities, and sends the signals a desktop sends when the user clicks or closes a
-notification. Both speak the D-Bus wire protocol themselves (little endian, EXTERNAL
-authentication), so they need nothing beyond the Python standard library.
+when given: a slow file manager). NotificationsStandIn owns org.freedesktop.Notifications: it
+records Notify and CloseNotification calls, answers GetCapabilities, and sends the signals a
+desktop sends when the user clicks or closes a notification. Both speak the D-Bus wire protocol
+themselves (little endian, EXTERNAL authentication), so they need nothing beyond the Python
+standard library.
 """
 
 import os
