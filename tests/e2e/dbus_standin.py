@@ -1,11 +1,12 @@
 """Stand-ins for desktop services on a private D-Bus session bus.
 
 FileManagerStandIn owns org.freedesktop.FileManager1 and records every ShowItems(as uris,
-s startup_id) call it receives, answering each with an empty reply. NotificationsStandIn owns
-org.freedesktop.Notifications: it records Notify and CloseNotification calls, answers
-GetCapabilities, and sends the signals a desktop sends when the user clicks or closes a
-notification. Both speak the D-Bus wire protocol themselves (little endian, EXTERNAL
-authentication), so they need nothing beyond the Python standard library.
+s startup_id) call it receives, answering each with an empty reply (after `reply_delay` seconds
+when given: a slow file manager). NotificationsStandIn owns org.freedesktop.Notifications: it
+records Notify and CloseNotification calls, answers GetCapabilities, and sends the signals a
+desktop sends when the user clicks or closes a notification. Both speak the D-Bus wire protocol
+themselves (little endian, EXTERNAL authentication), so they need nothing beyond the Python
+standard library.
 """
 
 import os
@@ -179,11 +180,13 @@ def _connect(address):
 
 class _BusStandIn:
     """A private session bus (dbus-daemon) with one stand-in service on it. A subclass names its
-    bus name and answers method calls in handle()."""
+    bus name and answers method calls in handle(). With `reply_delay` (seconds) each answer is
+    sent that long after its call, from a timer of its own, so calls still arrive meanwhile."""
 
     BUS_NAME = ""
 
-    def __init__(self):
+    def __init__(self, reply_delay=0.0):
+        self.reply_delay = reply_delay
         self.daemon = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
@@ -277,15 +280,26 @@ class _BusStandIn:
                                  _Reader(message[header_len:]))
             if answer is not None:
                 sig, body = answer
-                self._send(METHOD_RETURN, [(REPLY_SERIAL, "u", serial),
-                                           (DESTINATION, "s", sender)], sig, body)
+                reply = (METHOD_RETURN, [(REPLY_SERIAL, "u", serial),
+                                         (DESTINATION, "s", sender)], sig, body)
             else:
                 w = _Writer()
                 w.string("no such method")
-                self._send(ERROR, [
+                reply = (ERROR, [
                     (REPLY_SERIAL, "u", serial), (DESTINATION, "s", sender),
                     (ERROR_NAME, "s", "org.freedesktop.DBus.Error.UnknownMethod")],
                     "s", bytes(w.buf))
+            if self.reply_delay > 0:
+                threading.Timer(self.reply_delay, self._send_quietly, reply).start()
+            else:
+                self._send(*reply)
+
+    def _send_quietly(self, *message):
+        """A late answer: the bus may have been closed meanwhile."""
+        try:
+            self._send(*message)
+        except OSError:
+            pass
 
     def wait_calls(self, count, timeout, method=None):
         """The calls so far (only those of `method` when given), once there are `count`."""
