@@ -70,6 +70,15 @@ class Slow:
         self.body, self.wait, self.parts, self.gap = body, wait, max(1, parts), gap
 
 
+class _Server(ThreadingHTTPServer):
+    """The loopback server. A page whose application is killed mid-request resets its connection:
+    that is expected, so it is not printed as a failure."""
+
+    def handle_error(self, request, client_address):
+        if not isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+            super().handle_error(request, client_address)
+
+
 class Results:
     """What pages posted to /result, in arrival order, and every request the servers saw."""
 
@@ -388,7 +397,7 @@ class Session:
         deadline = time.monotonic() + wait
         while True:
             try:
-                server = ThreadingHTTPServer(("127.0.0.1", port), _Handler)
+                server = _Server(("127.0.0.1", port), _Handler)
                 break
             except OSError:
                 if time.monotonic() > deadline:
