@@ -46,6 +46,12 @@ std::string render(std::string_view script, std::initializer_list<Slot> slots) {
   return out;
 }
 
+// The length from which texts travel beside their heads, as both transport scripts read it.
+const std::string& large_text() {
+  static const std::string text = std::to_string(kLargeTextCharacters);
+  return text;
+}
+
 }  // namespace
 
 std::vector<std::string_view> global_api_scripts() {
@@ -62,7 +68,6 @@ std::string wrap_plugin_script(std::string_view script) {
 
 std::string bridge_world_script(std::string_view invoke_key) {
   static const std::string max_call_bytes = std::to_string(kMaxCallBytes);
-  static const std::string large_text = std::to_string(kLargeTextCharacters);
   return render(embedded::js_bridge_world,
                 {{"__LUMEX_RENDER_INVOKE_KEY__", invoke_key},
                  {"__LUMEX_RENDER_CALL_EVENT__", kCallEventName},
@@ -70,7 +75,7 @@ std::string bridge_world_script(std::string_view invoke_key) {
                  {"__LUMEX_RENDER_MAX_CALL_BYTES__", max_call_bytes},
                  {"__LUMEX_RENDER_CALL_TOO_LARGE__", kCallTooLarge},
                  {"__LUMEX_RENDER_INVALID_MESSAGE__", errors::kInvalidMessage},
-                 {"__LUMEX_RENDER_LARGE_TEXT__", large_text}});
+                 {"__LUMEX_RENDER_LARGE_TEXT__", large_text()}});
 }
 
 std::vector<std::string> page_scripts(const PageScriptSettings& settings) {
@@ -79,11 +84,10 @@ std::vector<std::string> page_scripts(const PageScriptSettings& settings) {
   scripts.reserve(8 + settings.plugin_scripts.size() + settings.global_api_scripts.size());
 
   scripts.emplace_back(js::js_bootstrap);
-  static const std::string large_text = std::to_string(kLargeTextCharacters);
   scripts.push_back(render(js::js_transport, {{"__LUMEX_RENDER_CALL_EVENT__", kCallEventName},
                                               {"__LUMEX_RENDER_ANSWER_EVENT__", kAnswerEventName},
                                               {"__LUMEX_RENDER_OS_NAME__", platform::os_name()},
-                                              {"__LUMEX_RENDER_LARGE_TEXT__", large_text}}));
+                                              {"__LUMEX_RENDER_LARGE_TEXT__", large_text()}}));
   scripts.push_back(
       render(js::js_metadata, {{"__LUMEX_RENDER_WINDOW_LABEL__", settings.window_label},
                                {"__LUMEX_RENDER_WEBVIEW_LABEL__", settings.webview_label}}));

@@ -34,14 +34,18 @@
   const largeText = Number(__LUMEX_RENDER_LARGE_TEXT__);
   function answer(id, kind, data) {
     if (data.length > largeText) {
-      window.dispatchEvent(new CustomEvent(answerEvent, { detail: [id, kind, data] }));
+      handOverList([id, kind, data]);
     } else {
       handOver(id + ':' + kind + data);
     }
   }
-  // Bytes go as [id, ArrayBuffer], in an event of their own, so that no event keeps them.
+  // Bytes go as [id, ArrayBuffer].
   function answerBytes(id, buffer) {
-    window.dispatchEvent(new CustomEvent(answerEvent, { detail: [id, buffer] }));
+    handOverList([id, buffer]);
+  }
+  // A list goes in an event of its own, so that no event keeps its data once it is handed over.
+  function handOverList(detail) {
+    window.dispatchEvent(new CustomEvent(answerEvent, { detail }));
   }
   function handOver(detail) {
     if (dispatching) {
@@ -104,12 +108,6 @@
       answer(error, 't', callTooLarge);
       return;
     }
-    // The message stays within the limit: counted at three bytes a character at most, a call
-    // that might take it over goes in the next message.
-    if (queued.length > 0 && reserved + (queuedLength + call.length) * 3 > maxCallBytes) {
-      flushMessage();
-    }
-    if (queued.length === 0) queueMicrotask(flushMessage);
     // A large call goes at once, alone, as [head, call]: the native side joins the two, where
     // joining them here would copy the call into a new string first.
     if (call.length > largeText) {
@@ -117,6 +115,12 @@
       post([messageHead(), call], [callback, error]);
       return;
     }
+    // The message stays within the limit: counted at three bytes a character at most, a call
+    // that might take it over goes in the next message.
+    if (queued.length > 0 && reserved + (queuedLength + call.length) * 3 > maxCallBytes) {
+      flushMessage();
+    }
+    if (queued.length === 0) queueMicrotask(flushMessage);
     queued.push(call);
     queuedIds.push(callback, error);
     queuedLength += call.length + 1;
