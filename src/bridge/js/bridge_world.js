@@ -88,22 +88,28 @@
   }
 
   // Calls sent on the message channel in one turn of the page (a burst at start, a Promise.all)
-  // travel together: one message, one call per line, posted once the turn's script has run. The
-  // native side answers in the reply, one line per call in order, "1" (result) or "0" (error)
+  // travel together: one message, one call per line. The page's transport gathers them and hands
+  // them over in one event once the turn's script has run, and they are posted at once; a call
+  // this world makes itself (a scheme call resent as a message) is posted at the end of the turn.
+  // The native side answers in the reply, one line per call in order, "1" (result) or "0" (error)
   // then "j" and JSON text or "6" and raw bytes in base64 (handed on as an ArrayBuffer), or an
   // empty line for a call answered later (as a delivery, see below) or dropped.
   let queued = [];
   let queuedIds = [];  // callback and error id of each queued call
   let queuedLength = 0;
+  let queuedHead = '';  // the message head of the queued calls, read once for them
 
-  function sendMessage(callback, error, call) {
+  // Queues a call, and with `atTurnEnd` posts the queue at the end of the turn; without it, the
+  // caller posts the queue itself (flushMessage).
+  function sendMessage(callback, error, call, atTurnEnd = true) {
     // A line feed would split the call in two and shift its siblings' answers; JSON text never
     // holds one.
     if (call.indexOf('\n') >= 0) {
       answer(error, 't', invalidMessage);
       return;
     }
-    const reserved = invokeKey.length + pageToken.length + location.href.length + 1;
+    const head = queued.length > 0 ? queuedHead : messageHead();
+    const reserved = head.length;
     if (overLimit(call, reserved)) {
       answer(error, 't', callTooLarge);
       return;
@@ -112,7 +118,7 @@
     // joining them here would copy the call into a new string first.
     if (call.length > largeText) {
       flushMessage();
-      post([messageHead(), call], [callback, error]);
+      post([head, call], [callback, error]);
       return;
     }
     // The message stays within the limit: counted at three bytes a character at most, a call
@@ -120,7 +126,10 @@
     if (queued.length > 0 && reserved + (queuedLength + call.length) * 3 > maxCallBytes) {
       flushMessage();
     }
-    if (queued.length === 0) queueMicrotask(flushMessage);
+    if (queued.length === 0) {
+      if (atTurnEnd) queueMicrotask(flushMessage);
+      queuedHead = head;
+    }
     queued.push(call);
     queuedIds.push(callback, error);
     queuedLength += call.length + 1;
@@ -146,7 +155,7 @@
     queued = [];
     queuedIds = [];
     queuedLength = 0;
-    post(messageHead() + (calls.length === 1 ? calls[0] : calls.join('\n')), ids);
+    post(queuedHead + (calls.length === 1 ? calls[0] : calls.join('\n')), ids);
   }
 
   // Posts a message of calls whose callback and error ids are `ids`, and settles them from the
@@ -160,13 +169,25 @@
           if (reply.length >= 2) settle(ids[0], ids[1], reply);
           return;
         }
+        // The answers ready in the reply go to the page in one event, "B" and a line per
+        // answer; bytes and large texts go on their own.
+        let batch = 'B';
         let at = 0;
         for (let i = 0; i < calls && at <= reply.length; ++i) {
           let end = reply.indexOf('\n', at);
           if (end < 0) end = reply.length;
-          if (end - at >= 2) settle(ids[2 * i], ids[2 * i + 1], reply.slice(at, end));
+          if (end - at >= 2) {
+            const id = reply[at] === '1' ? ids[2 * i] : ids[2 * i + 1];
+            if (reply[at + 1] === '6' || end - at - 2 > largeText) {
+              settle(ids[2 * i], ids[2 * i + 1], reply.slice(at, end));
+            } else {
+              if (batch.length > 1) batch += '\n';
+              batch += id + ':' + reply.slice(at + 1, end);
+            }
+          }
           at = end + 1;
         }
+        if (batch.length > 1) handOver(batch);
       },
       (failure) => {
         for (let i = 1; i < ids.length; i += 2) answer(ids[i], 't', String(failure));
@@ -257,6 +278,25 @@
       text = text[0];
     }
     if (typeof text !== 'string') return;
+    if (text[0] === 'M') {
+      // Calls of one turn: a line of ids and a line of JSON text each.
+      let at = 1;
+      while (at < text.length) {
+        const line = text.indexOf('\n', at);
+        let end = text.indexOf('\n', line + 1);
+        if (line < 0) break;
+        if (end < 0) end = text.length;
+        const comma = text.indexOf(',', at);
+        const callback = Number(text.slice(at, comma));
+        const error = Number(text.slice(comma + 1, line));
+        if (comma > at && comma < line && callback >= 0 && error >= 0) {
+          sendMessage(callback, error, text.slice(line + 1, end), false);
+        }
+        at = end + 1;
+      }
+      flushMessage();
+      return;
+    }
     const head = text.indexOf('\n');
     const ids = text.slice(1, head).split(',');
     const callback = Number(ids[0]);
@@ -275,7 +315,8 @@
           sendMessage(callback, error, asMessage(callback, error, call, body));
         }
       } else {
-        sendMessage(callback, error, json !== null ? json : text.slice(head + 1));
+        sendMessage(callback, error, json !== null ? json : text.slice(head + 1), false);
+        flushMessage();
       }
     } catch (failure) {
       answer(error, 't', String(failure));

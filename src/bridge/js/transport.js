@@ -3,14 +3,16 @@
 // side, and answers come back the same way. The page's scripts cannot reach that world's
 // variables or the built-ins it uses, so no trick played on a built-in here can reveal the key.
 //
-// Call events carry a text, "m<callback>,<error>\n<JSON of the call>" for the message channel and
-// "s<callback>,<error>\n<JSON of cmd, headers>\n<JSON body>" for the bridge scheme, or, for a
-// call with bytes, the list ["s<callback>,<error>\n<JSON of cmd, headers, raw or parts>", body]:
+// Call events carry a text: "m<callback>,<error>\n<JSON of the call>" for one message call, "M"
+// and, per call, "<callback>,<error>\n<JSON of the call>\n" for the message calls of one turn,
+// and "s<callback>,<error>\n<JSON of cmd, headers>\n<JSON body>" for the bridge scheme; or, for
+// a call with bytes, the list ["s<callback>,<error>\n<JSON of cmd, headers, raw or parts>", body]:
 // the body a Uint8Array of raw bytes (raw) or of arguments in parts (parts names the lengths; the
 // form is described in bridge/transport.h). A large message call goes as the list
 // ["m<callback>,<error>\n", JSON text]. Answer events carry "<callback id>:<kind><data>", kind
-// "j" JSON text or "t" plain text, for large data the list [callback id, kind, data], or, for
-// bytes, the list [callback id, ArrayBuffer]. A list crosses between the script worlds as a
+// "j" JSON text or "t" plain text, or, for the answers of one reply, "B" and such texts, a line
+// each (none holds a line feed); for large data the list [callback id, kind, data], and for
+// bytes the list [callback id, ArrayBuffer]. A list crosses between the script worlds as a
 // structured clone: its buffers are copied whole, where bytes written into a string would cost a
 // loop over every byte on both sides, and its texts are copied once, where a text joined to its
 // head would first be copied into one string.
@@ -144,10 +146,42 @@
     }
   }
 
-  // A message call; a large one goes as ["m<callback>,<error>\n", JSON text], so that its text
-  // is not copied into one string with its head before it crosses to the bridge world.
+  // Message calls of one turn cross to the bridge world together, in one event sent once the
+  // turn's script has run: "M", then per call a line of its ids and a line of its JSON text (JSON
+  // text holds no line feed). One call alone goes in its own form. Any other call first sends
+  // what is queued, so that calls reach the bridge world in the order they were made.
+  const queueMicrotaskNative = window.queueMicrotask;
+  let queuedCalls = '';
+  let queuedCount = 0;
+  let queuedFirst = '';
+  function flushCalls() {
+    if (queuedCount === 0) return;
+    const text = queuedCount === 1 ? 'm' + queuedFirst : 'M' + queuedCalls;
+    queuedCalls = '';
+    queuedFirst = '';
+    queuedCount = 0;
+    send(text);
+  }
+
+  // A message call; a large one goes at once as ["m<callback>,<error>\n", JSON text], so that its
+  // text is not copied into one string with its head before it crosses to the bridge world.
   function sendMessage(ids, json) {
-    send(json.length > largeText ? ['m' + ids, json] : 'm' + ids + json);
+    if (json.length > largeText) {
+      flushCalls();
+      send(['m' + ids, json]);
+      return;
+    }
+    if (queuedCount === 0) {
+      apply(queueMicrotaskNative, window, [flushCalls]);
+      queuedFirst = ids + json;
+    }
+    queuedCalls += ids + json + '\n';
+    ++queuedCount;
+  }
+
+  function sendNow(detail) {
+    flushCalls();
+    send(detail);
   }
 
   // Channel messages to fetch with the fetch command ("F" deliveries).
@@ -162,6 +196,32 @@
         apply(consoleError, console, [error]);
         internals.runCallback(callback, { lost: true, index });
       });
+  }
+
+  // The answers of one reply: "B", then a line "<callback id>:<kind><data>" per answer. A callback
+  // that throws is reported and does not keep the next answers from their calls.
+  const reportError = window.reportError;
+  function report(failure) {
+    if (typeof reportError === 'function') apply(reportError, window, [failure]);
+    else apply(consoleError, console, [failure]);
+  }
+  function answers(text) {
+    let at = 1;
+    while (at < text.length) {
+      let end = text.indexOf('\n', at);
+      if (end < 0) end = text.length;
+      const colon = text.indexOf(':', at);
+      if (colon > at && colon < end) {
+        const id = Number(text.slice(at, colon));
+        const data = text.slice(colon + 2, end);
+        try {
+          internals.runCallback(id, text[colon + 1] === 'j' ? parse(data) : data);
+        } catch (failure) {
+          report(failure);
+        }
+      }
+      at = end + 1;
+    }
   }
 
   // Deliveries (see bridge/delivery.h): only texts meant for this document get here.
@@ -186,6 +246,8 @@
     } else if (kind === 'F') {
       const [callback, index, dataId] = text.slice(1).split(',');
       fetchChannelMessage(Number(callback), Number(index), dataId);
+    } else if (kind === 'B') {
+      answers(text);
     } else if (kind === 'Z') {
       const [callback, sent] = text.slice(1).split(',').map(Number);
       internals.runCallback(callback, { end: true, index: sent });
@@ -232,13 +294,13 @@
       if (isRawPayload(payload)) {
         // A copy of exactly its bytes: a view's whole buffer would be cloned with it.
         const bytes = new Uint8ArrayClass(byteView(payload));
-        send(['s' + ids + stringify({ cmd: message.cmd, headers, raw: true }), bytes]);
+        sendNow(['s' + ids + stringify({ cmd: message.cmd, headers, raw: true }), bytes]);
         return;
       }
       if (message.cmd === fetchChannelDataCommand) {
         const body = stringify(payload, replacer);
-        send('s' + ids + stringify({ cmd: message.cmd, headers, raw: false }) + '\n' +
-             (body ?? ''));
+        sendNow('s' + ids + stringify({ cmd: message.cmd, headers, raw: false }) + '\n' +
+                (body ?? ''));
         return;
       }
       if (!needsReplacer(payload)) {
@@ -254,7 +316,7 @@
         return;
       }
       const { body, lengths } = partsBody(json, blocks);
-      send(['s' + ids + stringify({ cmd: message.cmd, headers, parts: lengths }), body]);
+      sendNow(['s' + ids + stringify({ cmd: message.cmd, headers, parts: lengths }), body]);
     },
   });
 })();

@@ -71,6 +71,12 @@ function send(kind, meta, body, id) {
   window.dispatchEvent(new CustomEvent('lumex-bridge-call',
                                        { detail: typeof body === 'string' ? head + body : [head, body] }));
 }
+// Hands the bridge world the message calls of one turn in one event, as the page's transport
+// script does: `calls` lists [callback id, JSON text] pairs, each call's error id one above.
+function sendTurn(calls) {
+  const text = 'M' + calls.map(([id, json]) => id + ',' + (id + 1) + '\n' + json + '\n').join('');
+  window.dispatchEvent(new CustomEvent('lumex-bridge-call', { detail: text }));
+}
 function call(kind, meta, body) {
   sent = [];
   answers = [];
@@ -221,13 +227,21 @@ std::vector<std::string> posted_calls(FreshWorld& world) {
 
 TEST(BridgeWorldBatch, CallsOfOneTurnShareAMessageAndEachGetsItsOwnAnswer) {
   FreshWorld world;
+  // The answers ready in the reply reach the page in one event, each under its own call's id.
   world.run(R"(replyWith = '1j"a"\n\n0j"no"';
-               send('m', '', '{"cmd":"x"}', 1);
-               send('m', '', '{"cmd":"y"}', 3);
-               send('m', '', '{"cmd":"z"}', 5);)");
+               sendTurn([[1, '{"cmd":"x"}'], [3, '{"cmd":"y"}'], [5, '{"cmd":"z"}']]);)");
   EXPECT_EQ(posted_calls(world),
             std::vector<std::string>{R"({"cmd":"x"}|{"cmd":"y"}|{"cmd":"z"})"});
-  EXPECT_EQ(world.json("answers"), Json::parse(R"(["1:j\"a\"", "6:j\"no\""])"));
+  EXPECT_EQ(world.json("answers"), Json::parse(R"(["B1:j\"a\"\n6:j\"no\""])"));
+  // Bytes go on their own, beside the rest.
+  world.run(R"(posted = []; answers = []; replyWith = '16BAU=\n1jnull';
+               sendTurn([[1, '{"cmd":"x"}'], [3, '{"cmd":"y"}']]);)");
+  EXPECT_EQ(world.json("answers"), Json::parse(R"([[1, [4, 5]], "B3:jnull"])"));
+  // A line that is not a call's ids is skipped with the line after it; the rest go.
+  world.run(R"(posted = posted.slice(0, 1); answers = []; replyWith = undefined;
+               window.dispatchEvent(new CustomEvent('lumex-bridge-call', { detail:
+                 'M1,2\n{"cmd":"x"}\nforged\n{"cmd":"y"}\n5,6\n{"cmd":"z"}\n' }));)");
+  EXPECT_EQ(posted_calls(world), std::vector<std::string>{R"({"cmd":"x"}|{"cmd":"z"})"});
 
   // The second call's answer comes later, as a delivery: it reaches the page only with this
   // document's token, and bytes as a buffer.
@@ -243,7 +257,7 @@ TEST(BridgeWorldBatch, CallsOfOneTurnShareAMessageAndEachGetsItsOwnAnswer) {
   // The next turn's calls go in a message of their own; a refused reply fails each of them.
   world.run(R"(posted = []; answers = []; replyWith = undefined;
                window.webkit.messageHandlers.lumex.postMessage = () => Promise.reject('gone');
-               send('m', '', '{"cmd":"x"}', 1); send('m', '', '{"cmd":"y"}', 3);)");
+               sendTurn([[1, '{"cmd":"x"}'], [3, '{"cmd":"y"}']]);)");
   EXPECT_EQ(world.json("answers"), Json::parse(R"(["2:tgone", "4:tgone"])"));
 }
 
@@ -260,8 +274,8 @@ TEST(BridgeWorldBatch, AMessageStaysWithinTheLimitAndALargeCallGoesAloneBesideIt
     FreshWorld world;
     const std::size_t length = kLargeTextCharacters - 16;
     const std::size_t count = kMaxCallBytes / 3 / length + 2;
-    world.run("for (let i = 0; i < " + std::to_string(count) + "; ++i) send('m', '', 'x'.repeat(" +
-              std::to_string(length) + "), 2 * i + 1);");
+    world.run("sendTurn(Array.from({ length: " + std::to_string(count) + " }, (_, i) => " +
+              "[2 * i + 1, 'x'.repeat(" + std::to_string(length) + ")]));");
     EXPECT_EQ(world.json("posted.length"), 3);
     EXPECT_EQ(world.json("posted.slice(1).every((m) => m.length * 3 <= " +
                          std::to_string(kMaxCallBytes) + ")"),
@@ -271,8 +285,7 @@ TEST(BridgeWorldBatch, AMessageStaysWithinTheLimitAndALargeCallGoesAloneBesideIt
   // A large call ends the message before it and goes as [head, call], which read as one text.
   FreshWorld world;
   const std::string large = "'{\"cmd\":\"" + std::string(kLargeTextCharacters, 'y') + "\"}'";
-  world.run("send('m', '', '{\"cmd\":\"a\"}', 1); send('m', '', " + large +
-            ", 3); send('m', '', '{\"cmd\":\"b\"}', 5);");
+  world.run("sendTurn([[1, '{\"cmd\":\"a\"}'], [3, " + large + "], [5, '{\"cmd\":\"b\"}']]);");
   EXPECT_EQ(world.json("posted.slice(1).map((m) => Array.isArray(m) ? 'pair' : 'text')"),
             Json::parse(R"(["text", "pair", "text"])"));
   const std::string joined = world.json("posted[2].join('')").get<std::string>();

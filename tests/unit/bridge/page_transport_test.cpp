@@ -19,7 +19,7 @@ namespace {
 constexpr std::string_view kPrelude = R"JS(
 var window = globalThis;
 var sent = [];
-var console = { warn() {} };
+var console = { warn() {}, error(e) { (results.errors = results.errors || []).push(String(e)); } };
 var crypto = { getRandomValues(array) { for (let i = 0; i < array.length; ++i) array[i] = i + 1; return array; } };
 var EventTarget = class { dispatchEvent(event) { sent.push(event.detail); return true; } };
 var CustomEvent = class {
@@ -129,6 +129,8 @@ TEST(PageTransport, ByteAnswersResolveWithTheirBuffer) {
     __LUMEX_INTERNALS__.invoke('cmd', {}).then((v) => {
       results.bytes = [v instanceof ArrayBuffer, Array.from(new Uint8Array(v))];
     });
+  )JS");
+  page.run(R"JS(
     var id = Number(sent[0].slice(1, sent[0].indexOf(',')));
     listeners['lumex-bridge-answer']({ detail: [id, 'not a buffer'] });
     listeners['lumex-bridge-answer']({ detail: ['' + id, new Uint8Array([9]).buffer] });
@@ -158,6 +160,49 @@ TEST(PageTransport, LargeCallsAndAnswersTravelBesideTheirHeads) {
   // A small call stays one text.
   page.run("sent = []; __LUMEX_INTERNALS__.invoke('cmd', { name: 'x' });");
   EXPECT_EQ(page.json("typeof sent[0]"), "string");
+}
+
+// The message calls of one turn cross to the bridge world in one event, and the answers of one
+// reply come back in one: each settles its own call, and a callback that throws is reported
+// without keeping the next answers from their calls.
+TEST(PageTransport, CallsOfOneTurnCrossTogetherAndTheirAnswersSettleEachCall) {
+  Page page;
+  page.run(R"JS(
+    sent = []; results.order = [];
+    var throwing = __LUMEX_INTERNALS__.transformCallback(() => { throw new Error('boom'); });
+    for (const name of ['a', 'b', 'c']) {
+      __LUMEX_INTERNALS__.invoke('cmd', { name }).then(
+          (v) => results.order.push(name + '=' + v), (e) => results.order.push(name + '!' + e));
+    }
+  )JS");
+  const std::string text = page.json("sent.length === 1 ? sent[0] : sent").get<std::string>();
+  ASSERT_EQ(text[0], 'M');
+  std::vector<std::string> lines;
+  for (std::size_t at = 1; at < text.size();) {
+    const auto end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 6u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Json call = Json::parse(lines[2 * i + 1]);
+    EXPECT_EQ(lines[2 * i], std::to_string(call["callback"].get<std::uint32_t>()) + "," +
+                                std::to_string(call["error"].get<std::uint32_t>()));
+    EXPECT_EQ(call["payload"]["name"], std::string(1, static_cast<char>('a' + i)));
+  }
+  const auto ids = [&](std::size_t i, const char* which) {
+    return std::to_string(Json::parse(lines[2 * i + 1])[which].get<std::uint32_t>());
+  };
+  const std::string throwing = std::to_string(page.json("throwing").get<std::uint32_t>());
+  const std::string answers = "B" + ids(2, "callback") + ":j\"C\"\n" + throwing + ":j1\n" +
+                              ids(0, "error") + ":tno\n" + ids(1, "callback") + ":j[2]";
+  page.run("listeners['lumex-bridge-answer']({ detail: " + Json(answers).dump() + " });");
+  EXPECT_EQ(page.json("results.order"), Json::parse(R"(["c=C", "a!no", "b=2"])"));
+  EXPECT_EQ(page.json("results.errors"), Json::parse(R"(["Error: boom"])"));
+
+  // A call alone in its turn goes in its own form.
+  page.run("sent = []; __LUMEX_INTERNALS__.invoke('cmd', { name: 'd' });");
+  EXPECT_EQ(page.json("sent.map((t) => t[0])"), Json::parse(R"(["m"])"));
 }
 
 TEST(PageTransport, APayloadThatCannotBeSerialisedRejectsWithAText) {
