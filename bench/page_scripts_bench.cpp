@@ -43,11 +43,15 @@ window.crypto = { getRandomValues(a) {
 const greeting = JSON.stringify({ ok: true, value: "Hello, bench! You've been greeted from Linux!" });
 )JS";
 
-// lumex's channel: a reply line per call of the message.
+// lumex's channel: a reply line per call of the message (one line feed each), made once for
+// each number of calls.
 constexpr std::string_view kLumexChannel = R"JS(
+const replies = [];
 window.webkit = { messageHandlers: { lumex: { postMessage(text) {
-  const calls = text.split('\n').length - 1;
-  return Promise.resolve(Array(calls).fill('1j' + greeting).join('\n'));
+  let calls = 0;
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) ++calls;
+  if (replies[calls] === undefined) replies[calls] = Array(calls).fill('1j' + greeting).join('\n');
+  return Promise.resolve(replies[calls]);
 } } } };
 )JS";
 

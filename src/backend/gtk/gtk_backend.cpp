@@ -9,6 +9,7 @@
 #include "backend/backend.h"
 #include "backend/gtk/accessibility.h"
 #include "backend/gtk/bridge_transport.h"
+#include "backend/gtk/memory_release.h"
 #include "backend/gtk/web_window.h"
 
 namespace lumex::backend::gtk {
@@ -40,6 +41,7 @@ class GtkBackend final : public Backend {
     // After initialising, which sets a class of its own derived from the program name.
     gdk_set_program_class(identifier.c_str());
     host_ = &host;
+    keep_pages_during_bursts();
     register_schemes(host);
     return {};
   }

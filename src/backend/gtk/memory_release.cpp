@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "backend/backend.h"
 #include "platform/memory.h"
 
 namespace lumex::backend::gtk {
@@ -22,6 +23,11 @@ gboolean on_release(gpointer) {
 }
 
 }  // namespace
+
+void keep_pages_during_bursts() {
+  // A call's buffers are at most its limit in size; a burst's are a few of them at once.
+  platform::reuse_large_blocks(kMaxCallBytes, 2 * kMaxCallBytes);
+}
 
 void transferred(std::size_t bytes) {
   if (bytes < kLargeTransferBytes) return;

@@ -1,9 +1,10 @@
 #pragma once
 // Large page calls and answers pass through buffers of their size (the message text, the parsed
-// call, the answer and its text). Once they are freed the allocator keeps their pages for later
-// allocations, so a few large calls would leave the application process megabytes larger for
-// the rest of its life. A moment after the last large transfer of a burst, those pages go back
-// to the system.
+// call, the answer and its text). During a burst of large calls the allocator keeps the pages of
+// the freed buffers for the next call's (a 1 MB call spent over 10 ms of its round trip faulting
+// fresh pages in without it); kept for good, a few large calls would leave the application
+// process megabytes larger for the rest of its life. A moment after the last large transfer of a
+// burst, those pages go back to the system.
 
 #include <cstddef>
 
@@ -11,6 +12,9 @@ namespace lumex::backend::gtk {
 
 // Transfers from this size on count as large.
 inline constexpr std::size_t kLargeTransferBytes = 256 * 1024;
+
+// Sets the allocator to keep the pages of freed large buffers until a burst ends; once, at start.
+void keep_pages_during_bursts();
 
 // Notes a transfer of `bytes` between the page and the native side; main thread only.
 void transferred(std::size_t bytes);
