@@ -61,6 +61,19 @@
     }
   }
 
+  // The callback or error id written in text[from, to): decimal digits only; -1 for anything
+  // else. Read in place, where a slice and a conversion would make two strings per id.
+  function idAt(text, from, to) {
+    if (to <= from || to - from > 10) return -1;
+    let id = 0;
+    for (let i = from; i < to; ++i) {
+      const digit = text.charCodeAt(i) - 48;
+      if (digit < 0 || digit > 9) return -1;
+      id = id * 10 + digit;
+    }
+    return id;
+  }
+
   // Whether `reserved` bytes and `text` in UTF-8 (a lone surrogate as U+FFFD) are over the limit
   // the native side applies. A call over it is refused here, before it costs the application
   // process anything; the characters are counted only when the length alone does not tell.
@@ -94,7 +107,7 @@
   // The native side answers in the reply, one line per call in order, "1" (result) or "0" (error)
   // then "j" and JSON text or "6" and raw bytes in base64 (handed on as an ArrayBuffer), or an
   // empty line for a call answered later (as a delivery, see below) or dropped.
-  let queued = [];
+  const queued = [];
   let queuedIds = [];  // callback and error id of each queued call
   let queuedLength = 0;
   let queuedHead = '';  // the message head of the queued calls, read once for them
@@ -150,12 +163,12 @@
 
   function flushMessage() {
     if (queued.length === 0) return;
-    const calls = queued;
+    const message = queuedHead + (queued.length === 1 ? queued[0] : queued.join('\n'));
     const ids = queuedIds;
-    queued = [];
+    queued.length = 0;
     queuedIds = [];
     queuedLength = 0;
-    post(queuedHead + (calls.length === 1 ? calls[0] : calls.join('\n')), ids);
+    post(message, ids);
   }
 
   // Posts a message of calls whose callback and error ids are `ids`, and settles them from the
@@ -287,9 +300,9 @@
         if (line < 0) break;
         if (end < 0) end = text.length;
         const comma = text.indexOf(',', at);
-        const callback = Number(text.slice(at, comma));
-        const error = Number(text.slice(comma + 1, line));
-        if (comma > at && comma < line && callback >= 0 && error >= 0) {
+        const callback = idAt(text, at, comma);
+        const error = idAt(text, comma + 1, line);
+        if (comma < line && callback >= 0 && error >= 0) {
           sendMessage(callback, error, text.slice(line + 1, end), false);
         }
         at = end + 1;
@@ -298,10 +311,10 @@
       return;
     }
     const head = text.indexOf('\n');
-    const ids = text.slice(1, head).split(',');
-    const callback = Number(ids[0]);
-    const error = Number(ids[1]);
-    if (head < 0 || !(callback >= 0) || !(error >= 0)) return;
+    const comma = text.indexOf(',');
+    const callback = idAt(text, 1, comma);
+    const error = idAt(text, comma + 1, head);
+    if (head < 0 || comma > head || callback < 0 || error < 0) return;
     try {
       if (text[0] === 's') {
         const split = bytes ? -1 : text.indexOf('\n', head + 1);

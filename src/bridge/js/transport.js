@@ -118,8 +118,9 @@
     return false;
   }
 
+  const noHeaders = Object.freeze([]);
   function headerPairs(headers) {
-    if (!headers) return [];
+    if (!headers) return noHeaders;
     const entries = headers instanceof HeadersClass ? Array.from(headers.entries())
       : Array.isArray(headers) ? headers : Object.entries(headers);
     return entries.map(([name, value]) => [String(name), String(value)]);
@@ -174,8 +175,10 @@
     if (queuedCount === 0) {
       apply(queueMicrotaskNative, window, [flushCalls]);
       queuedFirst = ids + json;
+    } else {
+      if (queuedCount === 1) queuedCalls = queuedFirst + '\n';
+      queuedCalls += ids + json + '\n';
     }
-    queuedCalls += ids + json + '\n';
     ++queuedCount;
   }
 
@@ -198,6 +201,18 @@
       });
   }
 
+  // The callback id written in text[from, to): decimal digits only; -1 for anything else.
+  function idAt(text, from, to) {
+    if (to <= from || to - from > 10) return -1;
+    let id = 0;
+    for (let i = from; i < to; ++i) {
+      const digit = text.charCodeAt(i) - 48;
+      if (digit < 0 || digit > 9) return -1;
+      id = id * 10 + digit;
+    }
+    return id;
+  }
+
   // The answers of one reply: "B", then a line "<callback id>:<kind><data>" per answer. A callback
   // that throws is reported and does not keep the next answers from their calls.
   const reportError = window.reportError;
@@ -212,7 +227,7 @@
       if (end < 0) end = text.length;
       const colon = text.indexOf(':', at);
       if (colon > at && colon < end) {
-        const id = Number(text.slice(at, colon));
+        const id = idAt(text, at, colon);
         const data = text.slice(colon + 2, end);
         try {
           internals.runCallback(id, text[colon + 1] === 'j' ? parse(data) : data);
@@ -272,7 +287,7 @@
       return;
     }
     const colon = text.indexOf(':');
-    const id = Number(text.slice(0, colon));
+    const id = idAt(text, 0, colon);
     const kind = text[colon + 1];
     const data = text.slice(colon + 2);
     internals.runCallback(id, kind === 'j' ? parse(data) : data);
