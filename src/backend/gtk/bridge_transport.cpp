@@ -94,6 +94,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
       transferred(body->size());
       incoming.body = std::move(*body);
     } else {
+      // What was read before the limit was passed goes back once the burst ends.
+      transferred(kMaxCallBytes);
       incoming.body_too_large = true;
     }
   }

@@ -148,16 +148,19 @@
     queuedLength += call.length + 1;
   }
 
+  const keyAndToken = invokeKey + pageToken;
   function messageHead() {
-    return invokeKey + pageToken + location.href + '\n';
+    return keyAndToken + location.href + '\n';
   }
 
   function settle(callback, error, line) {
     const id = line[0] === '1' ? callback : error;
     if (line[1] === '6') {
       answerBytes(id, Uint8Array.fromBase64(line.slice(2)).buffer);
+    } else if (line.length - 2 > largeText) {
+      handOverList([id, line[1], line.slice(2)]);
     } else {
-      answer(id, line[1], line.slice(2));
+      handOver(id + ':' + line.slice(1));
     }
   }
 
@@ -354,5 +357,5 @@
 
   // The first message of every document names its token before any call can: the native side
   // learns which page load this document is (the empty call text is answered with nothing).
-  handler.postMessage(invokeKey + pageToken + location.href + '\n').then(() => {}, () => {});
+  handler.postMessage(messageHead()).then(() => {}, () => {});
 })();
