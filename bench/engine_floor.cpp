@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "floor_relay.h"
+
 namespace {
 
 gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -36,22 +38,6 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
   g_object_unref(result);
   return TRUE;
 }
-
-// The relay in the handler's own world: one reused event each way, as lumex's hop does.
-constexpr const char* kRelayScript = R"js(
-(() => {
-  const handler = window.webkit.messageHandlers.floor;
-  const answer = new CustomEvent('floor-answer');
-  window.addEventListener('floor-call', (event) => {
-    const colon = event.detail.indexOf(':');
-    const id = event.detail.slice(0, colon);
-    handler.postMessage(event.detail.slice(colon + 1)).then((reply) => {
-      answer.initCustomEvent('floor-answer', false, false, id + ':' + reply);
-      window.dispatchEvent(answer);
-    });
-  });
-})();
-)js";
 
 // Tells the page (in its own world) to call through the relay.
 constexpr const char* kMarkerScript = "window.__FLOOR_RELAY__ = true;";
@@ -79,7 +65,7 @@ int main(int argc, char** argv) {
   const char* world = own_world ? "floor-world" : nullptr;
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "floor", world);
   if (own_world) {
-    add_script(manager, kRelayScript, world);
+    add_script(manager, lumex::bench::kFloorRelayScript, world);
     add_script(manager, kMarkerScript, nullptr);
   }
   g_signal_connect(manager, "script-message-with-reply-received::floor", G_CALLBACK(on_call),

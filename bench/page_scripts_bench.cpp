@@ -1,8 +1,8 @@
 // The script work of a page call, without the engine's message channel: lumex's page scripts and
 // bridge world in one JavaScriptCore context, their DOM events handed straight to the listeners
-// and the message channel answering every call at once with a greeting, against a relay of the
-// engine floor's shape (one event each way, the page parsing the answer). Calls go one at a time
-// and sixteen to a turn; the figures are per call.
+// and the message channel answering every call at once with a greeting, against the engine
+// floor's own relay (one event each way, the page parsing the answer). Calls go one at a time and
+// sixteen to a turn; the figures are per call.
 #include <benchmark/benchmark.h>
 #include <jsc/jsc.h>
 
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "bridge/page_scripts.h"
+#include "floor_relay.h"
 
 namespace {
 
@@ -60,20 +61,16 @@ const bridge = window.__LUMEX_INTERNALS__;
 const greet = (name) => bridge.invoke('greet', { name });
 )JS";
 
-// The floor's relay (bench/engine_floor.cpp) and its page's side of it.
-constexpr std::string_view kFloor = R"JS(
-(() => {
-  const handler = { postMessage(text) { return Promise.resolve(greeting); } };
-  const answer = new CustomEvent('floor-answer');
-  window.addEventListener('floor-call', (event) => {
-    const colon = event.detail.indexOf(':');
-    const id = event.detail.slice(0, colon);
-    handler.postMessage(event.detail.slice(colon + 1)).then((reply) => {
-      answer.initCustomEvent('floor-answer', false, false, id + ':' + reply);
-      window.dispatchEvent(answer);
-    });
-  });
-})();
+// The floor's channel, answering every call at once with a greeting; the relay itself is the
+// floor program's (floor_relay.h).
+constexpr std::string_view kFloorChannel = R"JS(
+window.webkit = { messageHandlers: { floor: { postMessage(text) {
+  return Promise.resolve(greeting);
+} } } };
+)JS";
+
+// The floor page's side of the relay.
+constexpr std::string_view kFloorPage = R"JS(
 const pending = new Map(); let nextId = 0;
 const callEvent = new CustomEvent('floor-call');
 window.addEventListener('floor-answer', (event) => {
@@ -108,7 +105,9 @@ class Context {
       run(bridge::bridge_world_script("0123456789abcdefghij"));
       run(kLumexPage);
     } else {
-      run(kFloor);
+      run(kFloorChannel);
+      run(bench::kFloorRelayScript);
+      run(kFloorPage);
     }
     run(kDriver);
   }

@@ -62,7 +62,8 @@
   }
 
   // The callback or error id written in text[from, to): decimal digits only; -1 for anything
-  // else. Read in place, where a slice and a conversion would make two strings per id.
+  // else. Read in place, where a slice and a conversion would make two strings per id. The page's
+  // transport reads answer ids the same way: the two worlds share no code.
   function idAt(text, from, to) {
     if (to <= from || to - from > 10) return -1;
     let id = 0;
@@ -153,15 +154,20 @@
     return keyAndToken + location.href + '\n';
   }
 
-  function settle(callback, error, line) {
+  // The answer of a reply line to the call whose ids are `callback` and `error`: bytes and large
+  // texts are handed over at once; any other answer is returned as its "<id>:<kind><data>" text,
+  // for the caller to hand over with its siblings.
+  function settled(callback, error, line) {
     const id = line[0] === '1' ? callback : error;
     if (line[1] === '6') {
       answerBytes(id, Uint8Array.fromBase64(line.slice(2)).buffer);
-    } else if (line.length - 2 > largeText) {
-      handOverList([id, line[1], line.slice(2)]);
-    } else {
-      handOver(id + ':' + line.slice(1));
+      return null;
     }
+    if (line.length - 2 > largeText) {
+      handOverList([id, line[1], line.slice(2)]);
+      return null;
+    }
+    return id + ':' + line.slice(1);
   }
 
   function flushMessage() {
@@ -182,7 +188,8 @@
       (reply) => {
         if (typeof reply !== 'string') return;
         if (calls === 1) {
-          if (reply.length >= 2) settle(ids[0], ids[1], reply);
+          const text = reply.length >= 2 ? settled(ids[0], ids[1], reply) : null;
+          if (text !== null) handOver(text);
           return;
         }
         // The answers ready in the reply go to the page in one event, "B" and a line per
@@ -192,15 +199,9 @@
         for (let i = 0; i < calls && at <= reply.length; ++i) {
           let end = reply.indexOf('\n', at);
           if (end < 0) end = reply.length;
-          if (end - at >= 2) {
-            const id = reply[at] === '1' ? ids[2 * i] : ids[2 * i + 1];
-            if (reply[at + 1] === '6' || end - at - 2 > largeText) {
-              settle(ids[2 * i], ids[2 * i + 1], reply.slice(at, end));
-            } else {
-              if (batch.length > 1) batch += '\n';
-              batch += id + ':' + reply.slice(at + 1, end);
-            }
-          }
+          const text = end - at >= 2 ? settled(ids[2 * i], ids[2 * i + 1], reply.slice(at, end))
+            : null;
+          if (text !== null) batch += (batch.length > 1 ? '\n' : '') + text;
           at = end + 1;
         }
         if (batch.length > 1) handOver(batch);

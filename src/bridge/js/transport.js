@@ -152,14 +152,12 @@
   // text holds no line feed). One call alone goes in its own form. Any other call first sends
   // what is queued, so that calls reach the bridge world in the order they were made.
   const queueMicrotaskNative = window.queueMicrotask;
-  let queuedCalls = '';
+  let queued = '';  // "<ids><JSON text>" of each queued call, a line feed between two
   let queuedCount = 0;
-  let queuedFirst = '';
   function flushCalls() {
     if (queuedCount === 0) return;
-    const text = queuedCount === 1 ? 'm' + queuedFirst : 'M' + queuedCalls;
-    queuedCalls = '';
-    queuedFirst = '';
+    const text = queuedCount === 1 ? 'm' + queued : 'M' + queued + '\n';
+    queued = '';
     queuedCount = 0;
     send(text);
   }
@@ -174,10 +172,9 @@
     }
     if (queuedCount === 0) {
       apply(queueMicrotaskNative, window, [flushCalls]);
-      queuedFirst = ids + json;
+      queued = ids + json;
     } else {
-      if (queuedCount === 1) queuedCalls = queuedFirst + '\n';
-      queuedCalls += ids + json + '\n';
+      queued += '\n' + ids + json;
     }
     ++queuedCount;
   }
@@ -201,7 +198,8 @@
       });
   }
 
-  // The callback id written in text[from, to): decimal digits only; -1 for anything else.
+  // The callback id written in text[from, to): decimal digits only; -1 for anything else. The
+  // bridge world reads call ids the same way: the two worlds share no code.
   function idAt(text, from, to) {
     if (to <= from || to - from > 10) return -1;
     let id = 0;
