@@ -113,7 +113,10 @@ class WithWindowManager(unittest.TestCase):
             self.assertFalse(first["maximized"])
             # The drag-region script calls internal_toggle_maximize with no arguments.
             app.click(400, 300, repeat=2)
-            maximized, seen = wait_state(s, lambda r: r["maximized"], seen)
+            # The state flips before the viewport grows, so a report may say "maximised" at the
+            # size before: wait for a larger one.
+            maximized, seen = wait_state(
+                s, lambda r: r["maximized"] and r["width"] > first["width"], seen)
             self.assertGreater(maximized["width"], first["width"])
             time.sleep(1)  # past the double-click time: a new double click, not clicks 3 and 4
             app.click(400, 300, repeat=2)
