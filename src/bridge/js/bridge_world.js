@@ -187,11 +187,6 @@
     handler.postMessage(message).then(
       (reply) => {
         if (typeof reply !== 'string') return;
-        if (calls === 1) {
-          const text = reply.length >= 2 ? settled(ids[0], ids[1], reply) : null;
-          if (text !== null) handOver(text);
-          return;
-        }
         // The answers ready in the reply go to the page in one event, "B" and a line per
         // answer; bytes and large texts go on their own.
         let batch = 'B';
@@ -331,8 +326,8 @@
         } else {
           sendMessage(callback, error, asMessage(callback, error, call, body));
         }
-      } else {
-        sendMessage(callback, error, json !== null ? json : text.slice(head + 1), false);
+      } else if (text[0] === 'm' && json !== null) {
+        sendMessage(callback, error, json, false);
         flushMessage();
       }
     } catch (failure) {

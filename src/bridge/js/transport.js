@@ -3,19 +3,20 @@
 // side, and answers come back the same way. The page's scripts cannot reach that world's
 // variables or the built-ins it uses, so no trick played on a built-in here can reveal the key.
 //
-// Call events carry a text: "m<callback>,<error>\n<JSON of the call>" for one message call, "M"
-// and, per call, "<callback>,<error>\n<JSON of the call>\n" for the message calls of one turn,
-// and "s<callback>,<error>\n<JSON of cmd, headers>\n<JSON body>" for the bridge scheme; or, for
-// a call with bytes, the list ["s<callback>,<error>\n<JSON of cmd, headers, raw or parts>", body]:
+// Call events carry a text: "M" and, per call, "<callback>,<error>\n<JSON of the call>", a line
+// feed between two calls, for the message calls of one turn (one call or many: they take the
+// same road, so a burst runs code that single calls have already made fast), and
+// "s<callback>,<error>\n<JSON of cmd, headers>\n<JSON body>" for the bridge scheme; or, for a
+// call with bytes, the list ["s<callback>,<error>\n<JSON of cmd, headers, raw or parts>", body]:
 // the body a Uint8Array of raw bytes (raw) or of arguments in parts (parts names the lengths; the
 // form is described in bridge/transport.h). A large message call goes as the list
-// ["m<callback>,<error>\n", JSON text]. Answer events carry "<callback id>:<kind><data>", kind
-// "j" JSON text or "t" plain text, or, for the answers of one reply, "B" and such texts, a line
-// each (none holds a line feed); for large data the list [callback id, kind, data], and for
-// bytes the list [callback id, ArrayBuffer]. A list crosses between the script worlds as a
-// structured clone: its buffers are copied whole, where bytes written into a string would cost a
-// loop over every byte on both sides, and its texts are copied once, where a text joined to its
-// head would first be copied into one string.
+// ["m<callback>,<error>\n", JSON text]. Answer events carry "B" and, a line each, the answers of
+// one reply as "<callback id>:<kind><data>", kind "j" JSON text or "t" plain text (none holds a
+// line feed), or one such text alone (an answer that came later); for large data the list
+// [callback id, kind, data], and for bytes the list [callback id, ArrayBuffer]. A list crosses
+// between the script worlds as a structured clone: its buffers are copied whole, where bytes
+// written into a string would cost a loop over every byte on both sides, and its texts are
+// copied once, where a text joined to its head would first be copied into one string.
 (function () {
   'use strict';
   const internals = window[__LUMEX_NAME_BRIDGE_GLOBAL__];
@@ -149,16 +150,14 @@
 
   // Message calls of one turn cross to the bridge world together, in one event sent once the
   // turn's script has run: "M", then per call a line of its ids and a line of its JSON text (JSON
-  // text holds no line feed). One call alone goes in its own form. Any other call first sends
-  // what is queued, so that calls reach the bridge world in the order they were made.
+  // text holds no line feed). Any other call first sends what is queued, so that calls reach the
+  // bridge world in the order they were made.
   const queueMicrotaskNative = window.queueMicrotask;
   let queued = '';  // "<ids><JSON text>" of each queued call, a line feed between two
-  let queuedCount = 0;
   function flushCalls() {
-    if (queuedCount === 0) return;
-    const text = queuedCount === 1 ? 'm' + queued : 'M' + queued + '\n';
+    if (queued === '') return;
+    const text = 'M' + queued;
     queued = '';
-    queuedCount = 0;
     send(text);
   }
 
@@ -170,13 +169,12 @@
       send(['m' + ids, json]);
       return;
     }
-    if (queuedCount === 0) {
+    if (queued === '') {
       apply(queueMicrotaskNative, window, [flushCalls]);
       queued = ids + json;
     } else {
       queued += '\n' + ids + json;
     }
-    ++queuedCount;
   }
 
   function sendNow(detail) {
@@ -259,8 +257,6 @@
     } else if (kind === 'F') {
       const [callback, index, dataId] = text.slice(1).split(',');
       fetchChannelMessage(Number(callback), Number(index), dataId);
-    } else if (kind === 'B') {
-      answers(text);
     } else if (kind === 'Z') {
       const [callback, sent] = text.slice(1).split(',').map(Number);
       internals.runCallback(callback, { end: true, index: sent });
@@ -280,6 +276,10 @@
     }
     if (typeof text !== 'string' || text.length === 0) return;
     const first = text.charCodeAt(0);
+    if (first === 66) {  // "B"
+      answers(text);
+      return;
+    }
     if (first < 48 || first > 57) {
       delivered(text);
       return;

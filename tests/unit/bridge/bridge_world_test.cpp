@@ -64,7 +64,8 @@ window.addEventListener('lumex-bridge-answer', (event) => {
   answers.push(Array.isArray(d) ? [d[0], Array.from(new Uint8Array(d[1]))] : d);
 });
 // Hands the bridge world a call as the page's transport script does, with callback id `id` and
-// error id `id + 1`. A body that is not text goes as bytes beside the head.
+// error id `id + 1`: kind "M" for a message call, "s" for the scheme. A body that is not text
+// goes as bytes beside the head.
 function send(kind, meta, body, id) {
   const head = kind + id + ',' + (id + 1) + '\n' +
       (meta ? meta + (typeof body === 'string' ? '\n' : '') : '');
@@ -142,7 +143,7 @@ TEST_F(BridgeWorld, CallsOverTheLimitAreRefusedBeforeTheyAreSent) {
       {"'\\u00e9'.repeat(" + n(kMaxCallBytes / 2 + 1) + ")", json, false},
   };
   for (const Case& c : cases) {
-    const std::string kind = c.meta.empty() ? "'m'" : "'s'";
+    const std::string kind = c.meta.empty() ? "'M'" : "'s'";
     const std::string meta = c.meta.empty() ? "''" : c.meta;
     EXPECT_EQ(outcome("call(" + kind + ", " + meta + ", " + c.text + ")"),
               c.sent ? "sent" : refused)
@@ -201,10 +202,10 @@ TEST(BridgeWorldBytes, ByteAnswersReachThePageAsBuffers) {
   scheme.run("fetchMode = 'bytes'; call('s', " + meta + ", '{}');");
   EXPECT_EQ(scheme.json("answers"), Json::parse("[[1, [4, 5]]]"));
   FreshWorld message;
-  message.run("replyWith = '16BAU='; call('m', '', '{}');");
+  message.run("replyWith = '16BAU='; call('M', '', '{}');");
   EXPECT_EQ(message.json("answers"), Json::parse("[[1, [4, 5]]]"));
-  message.run("replyWith = '0jnull'; call('m', '', '{}');");
-  EXPECT_EQ(message.json("answers"), Json::parse(R"(["2:jnull"])"));
+  message.run("replyWith = '0jnull'; call('M', '', '{}');");
+  EXPECT_EQ(message.json("answers"), Json::parse(R"(["B2:jnull"])"));
 }
 
 // The calls of one turn: the texts the world posted after its first message (which only names
@@ -262,8 +263,11 @@ TEST(BridgeWorldBatch, CallsOfOneTurnShareAMessageAndEachGetsItsOwnAnswer) {
 }
 
 TEST(BridgeWorldBatch, ACallThatWouldSplitIntoTwoLinesIsRefusedAlone) {
+  // A large call travels beside its ids, so a forged one can carry a line feed in its text.
   FreshWorld world;
-  world.run(R"(send('m', '', '{"cmd":"x"}\n{"cmd":"y"}', 1); send('m', '', '{"cmd":"z"}', 3);)");
+  world.run(R"(window.dispatchEvent(new CustomEvent('lumex-bridge-call',
+                 { detail: ['m1,2\n', '{"cmd":"x"}\n{"cmd":"y"}'] }));
+               send('M', '', '{"cmd":"z"}', 3);)");
   EXPECT_EQ(posted_calls(world), std::vector<std::string>{R"({"cmd":"z"})"});
   EXPECT_EQ(world.json("answers"), Json::array({"2:t" + std::string(errors::kInvalidMessage)}));
 }

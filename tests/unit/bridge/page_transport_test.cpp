@@ -3,6 +3,7 @@
 // payload that cannot be serialised fails the call with a text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/json.h"
@@ -101,7 +102,7 @@ TEST(PageTransport, EveryArrayBufferViewInTheArgumentsTravelsAsItsBytes) {
       "sent = []; __LUMEX_INTERNALS__.invoke('cmd', { a: { b: [1] }, m: new Map([['k', 2]]) },"
       " { headers: { 'X-A': 'b' } });");
   const std::string text = page.json("sent[0]").get<std::string>();
-  ASSERT_EQ(text[0], 'm');
+  ASSERT_EQ(text[0], 'M');
   EXPECT_EQ(
       Json::parse(text.substr(text.find('\n') + 1)),
       Json::parse(R"({"cmd": "cmd", "callback": )" + text.substr(1, text.find(',') - 1) +
@@ -178,8 +179,8 @@ TEST(PageTransport, CallsOfOneTurnCrossTogetherAndTheirAnswersSettleEachCall) {
   const std::string text = page.json("sent.length === 1 ? sent[0] : sent").get<std::string>();
   ASSERT_EQ(text[0], 'M');
   std::vector<std::string> lines;
-  for (std::size_t at = 1; at < text.size();) {
-    const auto end = text.find('\n', at);
+  for (std::size_t at = 1; at <= text.size();) {
+    const auto end = std::min(text.find('\n', at), text.size());
     lines.push_back(text.substr(at, end - at));
     at = end + 1;
   }
@@ -200,9 +201,17 @@ TEST(PageTransport, CallsOfOneTurnCrossTogetherAndTheirAnswersSettleEachCall) {
   EXPECT_EQ(page.json("results.order"), Json::parse(R"(["c=C", "a!no", "b=2"])"));
   EXPECT_EQ(page.json("results.errors"), Json::parse(R"(["Error: boom"])"));
 
-  // A call alone in its turn goes in its own form.
-  page.run("sent = []; __LUMEX_INTERNALS__.invoke('cmd', { name: 'd' });");
-  EXPECT_EQ(page.json("sent.map((t) => t[0])"), Json::parse(R"(["m"])"));
+  // A call alone in its turn takes the same road, and so does its answer.
+  page.run(R"JS(
+    sent = []; results.order = [];
+    __LUMEX_INTERNALS__.invoke('cmd', { name: 'd' }).then((v) => results.order.push('d=' + v));
+  )JS");
+  const std::string alone = page.json("sent[0]").get<std::string>();
+  ASSERT_EQ(alone.substr(0, 1), "M");
+  const Json call = Json::parse(alone.substr(alone.find('\n') + 1));
+  page.run("listeners['lumex-bridge-answer']({ detail: 'B" +
+           std::to_string(call["callback"].get<std::uint32_t>()) + ":j4' });");
+  EXPECT_EQ(page.json("results.order"), Json::parse(R"(["d=4"])"));
 }
 
 TEST(PageTransport, APayloadThatCannotBeSerialisedRejectsWithAText) {
