@@ -114,14 +114,9 @@
   let queuedHead = '';  // the message head of the queued calls, read once for them
 
   // Queues a call, and with `atTurnEnd` posts the queue at the end of the turn; without it, the
-  // caller posts the queue itself (flushMessage).
+  // caller posts the queue itself (flushMessage). The call's text holds no line feed (see
+  // largeCall).
   function sendMessage(callback, error, call, atTurnEnd = true) {
-    // A line feed would split the call in two and shift its siblings' answers; JSON text never
-    // holds one.
-    if (call.indexOf('\n') >= 0) {
-      answer(error, 't', invalidMessage);
-      return;
-    }
     const head = queued.length > 0 ? queuedHead : messageHead();
     const reserved = head.length;
     if (overLimit(call, reserved)) {
@@ -183,27 +178,29 @@
   // Posts a message of calls whose callback and error ids are `ids`, and settles them from the
   // reply.
   function post(message, ids) {
-    const calls = ids.length / 2;
     handler.postMessage(message).then(
-      (reply) => {
-        if (typeof reply !== 'string') return;
-        // The answers ready in the reply go to the page in one event, "B" and a line per
-        // answer; bytes and large texts go on their own.
-        let batch = 'B';
-        let at = 0;
-        for (let i = 0; i < calls && at <= reply.length; ++i) {
-          let end = reply.indexOf('\n', at);
-          if (end < 0) end = reply.length;
-          const text = end - at >= 2 ? settled(ids[2 * i], ids[2 * i + 1], reply.slice(at, end))
-            : null;
-          if (text !== null) batch += (batch.length > 1 ? '\n' : '') + text;
-          at = end + 1;
-        }
-        if (batch.length > 1) handOver(batch);
-      },
+      (reply) => settleReply(ids, reply),
       (failure) => {
         for (let i = 1; i < ids.length; i += 2) answer(ids[i], 't', String(failure));
       });
+  }
+
+  // The answers ready in a reply go to the page in one event, "B" and a line per answer; bytes
+  // and large texts go on their own.
+  function settleReply(ids, reply) {
+    if (typeof reply !== 'string') return;
+    const calls = ids.length / 2;
+    let batch = 'B';
+    let at = 0;
+    for (let i = 0; i < calls && at <= reply.length; ++i) {
+      let end = reply.indexOf('\n', at);
+      if (end < 0) end = reply.length;
+      const text = end - at >= 2 ? settled(ids[2 * i], ids[2 * i + 1], reply.slice(at, end))
+        : null;
+      if (text !== null) batch += (batch.length > 1 ? '\n' : '') + text;
+      at = end + 1;
+    }
+    if (batch.length > 1) handOver(batch);
   }
 
   // `body` is JSON text, or a Uint8Array of raw bytes or of arguments in parts (call.parts names
@@ -275,40 +272,69 @@
     return JSON.stringify(message);
   }
 
-  window.addEventListener(callEvent, (event) => {
-    let text = event.detail;
+  // Calls of one turn: "M", then a line of ids and a line of JSON text each (see transport.js).
+  // A line that is not ids is skipped with the line after it.
+  function turnCalls(text) {
+    let at = 1;
+    while (at < text.length) {
+      const line = text.indexOf('\n', at);
+      let end = text.indexOf('\n', line + 1);
+      if (line < 0) break;
+      if (end < 0) end = text.length;
+      const comma = text.indexOf(',', at);
+      const callback = idAt(text, at, comma);
+      const error = idAt(text, comma + 1, line);
+      if (comma < line && callback >= 0 && error >= 0) {
+        sendMessage(callback, error, text.slice(line + 1, end), false);
+      }
+      at = end + 1;
+    }
+    flushMessage();
+  }
+
+  // A large message call, its JSON text beside its head "m<callback>,<error>\n".
+  function largeCall(callback, error, json) {
+    // A line feed would split the call in two and shift the answers of the calls after it; the
+    // page's JSON text never holds one.
+    if (json.indexOf('\n') >= 0) {
+      answer(error, 't', invalidMessage);
+      return;
+    }
+    sendMessage(callback, error, json, false);
+    flushMessage();
+  }
+
+  // A scheme call: "s<callback>,<error>\n<JSON of cmd, headers>" and its body, JSON text after
+  // a line feed or `bytes` beside the head.
+  function schemeCall(callback, error, text, head, bytes) {
+    const split = bytes ? -1 : text.indexOf('\n', head + 1);
+    const body = bytes || (split < 0 ? '' : text.slice(split + 1));
+    const call = JSON.parse(text.slice(head + 1, split < 0 ? text.length : split));
+    if (!schemeBlocked) {
+      sendScheme(callback, error, call, body);
+    } else if (bodyOverLimit(body)) {
+      answer(error, 't', callTooLarge);
+    } else {
+      sendMessage(callback, error, asMessage(callback, error, call, body));
+    }
+  }
+
+  // A call with a head of its own: a scheme call, or a large message call beside its head.
+  function ownCall(detail) {
+    let text = detail;
     let bytes = null;
-    let json = null;  // a large message call's JSON text, beside its head
-    if (Array.isArray(text)) {
-      if (typeof text[1] === 'string') {
-        json = text[1];
-      } else if (text[1] instanceof Uint8Array) {
-        bytes = text[1];
+    let json = null;
+    if (Array.isArray(detail)) {
+      if (typeof detail[1] === 'string') {
+        json = detail[1];
+      } else if (detail[1] instanceof Uint8Array) {
+        bytes = detail[1];
       } else {
         return;
       }
-      text = text[0];
+      text = detail[0];
     }
     if (typeof text !== 'string') return;
-    if (text[0] === 'M') {
-      // Calls of one turn: a line of ids and a line of JSON text each.
-      let at = 1;
-      while (at < text.length) {
-        const line = text.indexOf('\n', at);
-        let end = text.indexOf('\n', line + 1);
-        if (line < 0) break;
-        if (end < 0) end = text.length;
-        const comma = text.indexOf(',', at);
-        const callback = idAt(text, at, comma);
-        const error = idAt(text, comma + 1, line);
-        if (comma < line && callback >= 0 && error >= 0) {
-          sendMessage(callback, error, text.slice(line + 1, end), false);
-        }
-        at = end + 1;
-      }
-      flushMessage();
-      return;
-    }
     const head = text.indexOf('\n');
     const comma = text.indexOf(',');
     const callback = idAt(text, 1, comma);
@@ -316,22 +342,21 @@
     if (head < 0 || comma > head || callback < 0 || error < 0) return;
     try {
       if (text[0] === 's') {
-        const split = bytes ? -1 : text.indexOf('\n', head + 1);
-        const body = bytes || (split < 0 ? '' : text.slice(split + 1));
-        const call = JSON.parse(text.slice(head + 1, split < 0 ? text.length : split));
-        if (!schemeBlocked) {
-          sendScheme(callback, error, call, body);
-        } else if (bodyOverLimit(body)) {
-          answer(error, 't', callTooLarge);
-        } else {
-          sendMessage(callback, error, asMessage(callback, error, call, body));
-        }
+        schemeCall(callback, error, text, head, bytes);
       } else if (text[0] === 'm' && json !== null) {
-        sendMessage(callback, error, json, false);
-        flushMessage();
+        largeCall(callback, error, json);
       }
     } catch (failure) {
       answer(error, 't', String(failure));
+    }
+  }
+
+  window.addEventListener(callEvent, (event) => {
+    const detail = event.detail;
+    if (typeof detail === 'string' && detail[0] === 'M') {
+      turnCalls(detail);
+    } else {
+      ownCall(detail);
     }
   });
 
