@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -127,10 +128,12 @@ std::string string_head(JSCValue* value, int characters) {
 }
 
 // The text of a message: a string, or a large call posted beside its head as [head, call] (so
-// the bridge world need not copy the call into one string with its head), joined here. A text
-// over kMaxCallBytes characters (at least as many bytes) is not converted whole: only its head
-// goes on, without its line feed, enough for the host to check the key and refuse the call as
-// too large.
+// the bridge world need not copy the call into one string with its head), joined here. Only the
+// head of a text over kMaxCallBytes goes on, without its line feed: enough for the host to check
+// the key and refuse the call as too large. A large call over kMaxCallBytes characters (at least
+// as many bytes) is not even converted whole. A string is converted at once, without asking its
+// length first (which costs a string object and a value in the engine for every message): the
+// bridge world keeps every message within the limit, and posts what may be large as a list.
 std::string message_text(JSCValue* value) {
   constexpr int kHeadCharacters = 256;
   constexpr auto kLimit = static_cast<double>(kMaxCallBytes);
@@ -147,11 +150,14 @@ std::string message_text(JSCValue* value) {
     text += call_text.get();
     return text;
   }
-  if (jsc_value_is_string(value) && string_length(value) > kLimit) {
-    return string_head(value, kHeadCharacters);
-  }
   GCharPtr converted(jsc_value_to_string(value));
-  return converted ? std::string(converted.get()) : std::string();
+  if (!converted) return {};
+  std::string text(converted.get());
+  if (text.size() > kMaxCallBytes) {
+    const auto line = text.find('\n');
+    text.resize(std::min<std::size_t>(line, kHeadCharacters));
+  }
+  return text;
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
