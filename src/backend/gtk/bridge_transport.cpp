@@ -130,10 +130,10 @@ std::string string_head(JSCValue* value, int characters) {
 // The text of a message: a string, or a large call posted beside its head as [head, call] (so
 // the bridge world need not copy the call into one string with its head), joined here. Only the
 // head of a text over kMaxCallBytes goes on, without its line feed: enough for the host to check
-// the key and refuse the call as too large. A large call over kMaxCallBytes characters (at least
-// as many bytes) is not even converted whole. A string is converted at once, without asking its
-// length first (which costs a string object and a value in the engine for every message): the
-// bridge world keeps every message within the limit, and posts what may be large as a list.
+// the key and refuse the call as too large. The list's parts are measured before they are
+// converted, so a huge call is never converted whole; a string is converted at once, since the
+// bridge world posts only short texts as strings and measuring costs the engine a value per
+// message.
 std::string message_text(JSCValue* value) {
   constexpr int kHeadCharacters = 256;
   constexpr auto kLimit = static_cast<double>(kMaxCallBytes);
