@@ -1,5 +1,6 @@
 #include "bridge/message_batch.h"
 
+#include <string_view>
 #include <utility>
 
 #include "bridge/delivery.h"
@@ -7,8 +8,18 @@
 
 namespace lumex::bridge {
 
+namespace {
+
+// Whether a reply line is a JSON text the page's answer event carries on a line of its own:
+// bytes and large texts cross to the page beside their ids instead.
+bool fits_answer_line(std::string_view line) {
+  return line.size() >= 2 && line[1] == 'j' && line.size() - 2 <= kLargeTextCharacters;
+}
+
+}  // namespace
+
 MessageBatch::MessageBatch(std::size_t calls, ReplySink reply, std::shared_ptr<PageLoad> page)
-    : lines_(calls), waiting_(calls), reply_(std::move(reply)), page_(std::move(page)) {}
+    : lines_(calls), ids_(calls), waiting_(calls), reply_(std::move(reply)), page_(std::move(page)) {}
 
 void MessageBatch::answered(std::size_t index, std::uint32_t callback, std::uint32_t error,
                             const std::optional<Reply>& reply) {
@@ -19,8 +30,19 @@ void MessageBatch::answered(std::size_t index, std::uint32_t callback, std::uint
   }
   if (reply) {
     lines_[index] = message_reply(*reply);
+    ids_[index] = reply->is_error ? error : callback;
+    as_answer_event_ = as_answer_event_ && fits_answer_line(lines_[index]);
     ++ready_;
   }
+  reply_if_ready();
+}
+
+void MessageBatch::refused(std::size_t index, const Reply& reply) {
+  --waiting_;
+  // Refusals come while the calls are dispatched, before any reply.
+  lines_[index] = message_reply(reply);
+  as_answer_event_ = false;
+  ++ready_;
   reply_if_ready();
 }
 
@@ -33,20 +55,34 @@ void MessageBatch::reply_if_ready() {
   if (!reply_ || !dispatched_ || (ready_ == 0 && waiting_ > 0)) return;
   const ReplySink reply = std::exchange(reply_, nullptr);
   if (ready_ == 0) return reply(std::nullopt);
-  std::string text;
-  if (lines_.size() == 1) {
-    text = std::move(lines_[0]);
-  } else {
-    std::size_t size = lines_.size();
-    for (const std::string& line : lines_) size += line.size();
-    text.reserve(size);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-      if (i > 0) text += '\n';
-      text += lines_[i];
-    }
-  }
+  std::string text = as_answer_event_ ? answer_event_text() : reply_lines();
   lines_ = {};
   reply(std::move(text));
+}
+
+std::string MessageBatch::answer_event_text() {
+  std::string text = "B";
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].empty()) continue;
+    if (text.size() > 1) text += '\n';
+    text += std::to_string(ids_[i]);
+    text += ':';
+    text += std::string_view(lines_[i]).substr(1);
+  }
+  return text;
+}
+
+std::string MessageBatch::reply_lines() {
+  if (lines_.size() == 1) return std::move(lines_[0]);
+  std::size_t size = lines_.size();
+  for (const std::string& line : lines_) size += line.size();
+  std::string text;
+  text.reserve(size);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += lines_[i];
+  }
+  return text;
 }
 
 }  // namespace lumex::bridge

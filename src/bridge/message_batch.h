@@ -3,8 +3,11 @@
 // bridge/transport.h). Each call is dispatched and judged on its own; no answer waits for a
 // slower sibling:
 // - the reply goes once every call is dispatched and at least one answer is in, and carries
-//   every answer ready by then, one line per call in order (an empty line for a call not answered
-//   yet or dropped);
+//   every answer ready by then. When each of them is a JSON text of at most kLargeTextCharacters
+//   for a call whose ids are known, the reply is the page's own answer event text: "B" and a line
+//   "<id>:j<JSON text>" per answer, which the bridge world hands on as it is. Otherwise it has one
+//   line per call in order, message_reply() of its answer or an empty line for a call not answered
+//   yet or dropped, and the bridge world puts each line under its call's id;
 // - an answer that comes after the reply is delivered to the calling page load on its own
 //   (answer_delivery()), so a page that has gone never sees it;
 // - a message none of whose calls is answered (all dropped) is released unanswered.
@@ -32,13 +35,19 @@ class MessageBatch {
   // The answer of call `index`, or nothing for a dropped call.
   void answered(std::size_t index, std::uint32_t callback, std::uint32_t error,
                 const std::optional<Reply>& reply);
+  // The answer of call `index`, which could not be read, so its ids are not known.
+  void refused(std::size_t index, const Reply& reply);
   // Every call has been dispatched (those answered at once are in).
   void dispatched();
 
  private:
   void reply_if_ready();
+  std::string answer_event_text();
+  std::string reply_lines();
 
-  std::vector<std::string> lines_;
+  std::vector<std::string> lines_;  // message_reply() of each call's answer, once it is in
+  std::vector<std::uint32_t> ids_;   // the id each answer goes to
+  bool as_answer_event_ = true;      // whether the ready answers fit the answer event's lines
   std::size_t waiting_;
   std::size_t ready_ = 0;
   bool dispatched_ = false;

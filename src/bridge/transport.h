@@ -10,10 +10,9 @@
 //   message, which only names its token). A call over kLargeTextCharacters goes alone, posted as
 //   the list [head, call] (the head being everything up to and with the line feed), which the
 //   back-end joins into that same text: the world need not copy a large call into a new string
-//   first. read_message() and call_from_line() read the text. The reply has one line per call, in
-//   order: message_reply() of the call's answer, or nothing for a call not answered yet (its
-//   answer comes later as a delivery, see bridge/message_batch.h) or dropped; a message none of
-//   whose calls is answered (wrong invoke key) is released unanswered. The world refuses a call
+//   first. read_message() and call_from_line() read the text. The reply carries the answers ready
+//   by then (see bridge/message_batch.h for its two forms; the others come later as deliveries); a
+//   message none of whose calls is answered (wrong invoke key) is released unanswered. The world refuses a call
 //   over kMaxCallBytes itself and keeps a message within it; should a longer text come all the
 //   same, the back-end hands on only its head, up to the line feed.
 // - a POST to bridge://localhost/<percent-encoded key>, used for calls with bytes (the only

@@ -69,7 +69,7 @@ void Runtime::script_message(std::shared_ptr<bridge::WebviewPort> from, std::str
   for (std::size_t i = 0; i < posted->calls.size(); ++i) {
     auto call = bridge::call_from_line(*posted, posted->calls[i], page_url);
     if (!call) {
-      batch->answered(i, 0, 0, bridge::Reply{true, Json(call.error().message)});
+      batch->refused(i, bridge::Reply{true, Json(call.error().message)});
       continue;
     }
     call->page = page;

@@ -105,9 +105,12 @@
   // travel together: one message, one call per line. The page's transport gathers them and hands
   // them over in one event once the turn's script has run, and they are posted at once; a call
   // this world makes itself (a scheme call resent as a message) is posted at the end of the turn.
-  // The native side answers in the reply, one line per call in order, "1" (result) or "0" (error)
-  // then "j" and JSON text or "6" and raw bytes in base64 (handed on as an ArrayBuffer), or an
-  // empty line for a call answered later (as a delivery, see below) or dropped.
+  // The native side answers in the reply. When every answer in it is JSON text that is not large,
+  // the reply is already the page's answer event text ("B" and a line "<id>:j<JSON text>" per
+  // answer) and is handed on as it is. Otherwise it has one line per call in order, "1" (result)
+  // or "0" (error) then "j" and JSON text or "6" and raw bytes in base64 (handed on as an
+  // ArrayBuffer), or an empty line for a call answered later (as a delivery, see below) or
+  // dropped.
   const queued = [];
   let queuedIds = [];  // callback and error id of each queued call
   let queuedLength = 0;
@@ -189,6 +192,10 @@
   // and large texts go on their own.
   function settleReply(ids, reply) {
     if (typeof reply !== 'string') return;
+    if (reply[0] === 'B') {
+      handOver(reply);
+      return;
+    }
     const calls = ids.length / 2;
     let batch = 'B';
     let at = 0;

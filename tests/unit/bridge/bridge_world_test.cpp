@@ -234,6 +234,10 @@ TEST(BridgeWorldBatch, CallsOfOneTurnShareAMessageAndEachGetsItsOwnAnswer) {
   EXPECT_EQ(posted_calls(world),
             std::vector<std::string>{R"({"cmd":"x"}|{"cmd":"y"}|{"cmd":"z"})"});
   EXPECT_EQ(world.json("answers"), Json::parse(R"(["B1:j\"a\"\n6:j\"no\""])"));
+  // A reply that is already the answer event's text goes to the page as it is.
+  world.run(R"(posted = []; answers = []; replyWith = 'B1:j"a"\n6:j"no"';
+               sendTurn([[1, '{"cmd":"x"}'], [3, '{"cmd":"y"}'], [5, '{"cmd":"z"}']]);)");
+  EXPECT_EQ(world.json("answers"), Json::parse(R"(["B1:j\"a\"\n6:j\"no\""])"));
   // Bytes go on their own, beside the rest.
   world.run(R"(posted = []; answers = []; replyWith = '16BAU=\n1jnull';
                sendTurn([[1, '{"cmd":"x"}'], [3, '{"cmd":"y"}']]);)");

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bridge/transport.h"
 #include "events_fakes.h"
 
 namespace lumex::bridge {
@@ -46,7 +48,8 @@ TEST(MessageBatch, AnswersReadyWhenAllAreDispatchedGoInOneReplyInCallOrder) {
   EXPECT_TRUE(b.replies.empty());  // not before every call is dispatched
   b.batch.dispatched();
   ASSERT_EQ(b.replies.size(), 1u);
-  EXPECT_EQ(b.replies[0], "1j\"ok\"\n\n0j\"no\"");
+  // Each answer already under its own id: the page's answer event text.
+  EXPECT_EQ(b.replies[0], "B1:j\"ok\"\n22:j\"no\"");
   EXPECT_TRUE(b.webview->scripts().empty());
 }
 
@@ -55,7 +58,7 @@ TEST(MessageBatch, ASlowCallNeitherHoldsTheReplyNorLosesItsAnswer) {
   b.answer(0, kOk);
   b.batch.dispatched();
   ASSERT_EQ(b.replies.size(), 1u);
-  EXPECT_EQ(b.replies[0], "1j\"ok\"\n\n");
+  EXPECT_EQ(b.replies[0], "B1:j\"ok\"");
   b.answer(2, Reply{false, Bytes{4, 5}});
   b.answer(1, kNo);
   EXPECT_EQ(b.replies.size(), 1u);
@@ -70,9 +73,35 @@ TEST(MessageBatch, WithNothingReadyTheFirstAnswerRepliesAndTheRestFollow) {
   EXPECT_TRUE(b.replies.empty());
   b.answer(1, kOk);
   ASSERT_EQ(b.replies.size(), 1u);
-  EXPECT_EQ(b.replies[0], "\n1j\"ok\"");
+  EXPECT_EQ(b.replies[0], "B11:j\"ok\"");
   b.answer(0, kOk);
   EXPECT_EQ(b.webview->scripts(), std::vector<std::string>{"1:j\"ok\""});
+}
+
+TEST(MessageBatch, BytesLargeTextsAndRefusedCallsTurnTheReplyIntoALinePerCall) {
+  // The bridge world puts each line under its call's ids: bytes and large texts cross to the page
+  // beside them, and a call that could not be read has no ids of its own.
+  const std::string large(kLargeTextCharacters, 'x');
+  struct Case {
+    const char* name;
+    std::function<void(Batch&)> second;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"bytes", [](Batch& b) { b.answer(1, Reply{false, Bytes{4, 5}}); }, "16BAU="},
+      {"large text", [&](Batch& b) { b.answer(1, Reply{false, Json(large)}); },
+       "1j\"" + large + "\""},
+      {"refused", [](Batch& b) { b.batch.refused(1, kNo); }, "0j\"no\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Batch b(3);
+    b.answer(0, kOk);
+    c.second(b);
+    b.batch.dispatched();
+    ASSERT_EQ(b.replies.size(), 1u);
+    EXPECT_EQ(b.replies[0], "1j\"ok\"\n" + c.line + "\n");
+  }
 }
 
 TEST(MessageBatch, AllDroppedIsReleasedUnanswered) {
