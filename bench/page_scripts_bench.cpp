@@ -44,15 +44,16 @@ window.crypto = { getRandomValues(a) {
 const greeting = JSON.stringify({ ok: true, value: "Hello, bench! You've been greeted from Linux!" });
 )JS";
 
-// lumex's channel: a reply line per call of the message (one line feed each), made once for
-// each number of calls.
+// lumex's channel, answering every call of a message at once with a greeting in the reply's
+// usual form: "B" and a line "<callback id>:j<JSON text>" per call.
 constexpr std::string_view kLumexChannel = R"JS(
-const replies = [];
 window.webkit = { messageHandlers: { lumex: { postMessage(text) {
-  let calls = 0;
-  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) ++calls;
-  if (replies[calls] === undefined) replies[calls] = Array(calls).fill('1j' + greeting).join('\n');
-  return Promise.resolve(replies[calls]);
+  let reply = 'B';
+  for (let at = text.indexOf('"callback":'); at >= 0; at = text.indexOf('"callback":', at + 11)) {
+    const id = text.slice(at + 11, text.indexOf(',', at));
+    reply += (reply.length > 1 ? '\n' : '') + id + ':j' + greeting;
+  }
+  return Promise.resolve(reply);
 } } } };
 )JS";
 

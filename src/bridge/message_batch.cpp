@@ -10,11 +10,9 @@ namespace lumex::bridge {
 
 namespace {
 
-// Whether a reply line is a JSON text the page's answer event carries on a line of its own:
-// bytes and large texts cross to the page beside their ids instead.
-bool fits_answer_line(std::string_view line) {
-  return line.size() >= 2 && line[1] == 'j' && line.size() - 2 <= kLargeTextCharacters;
-}
+// Whether a reply line is a JSON text, which the page's answer event carries on a line of its
+// own: bytes cross to the page as a buffer instead.
+bool fits_answer_line(std::string_view line) { return line.size() >= 2 && line[1] == 'j'; }
 
 }  // namespace
 

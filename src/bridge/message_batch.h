@@ -3,11 +3,11 @@
 // bridge/transport.h). Each call is dispatched and judged on its own; no answer waits for a
 // slower sibling:
 // - the reply goes once every call is dispatched and at least one answer is in, and carries
-//   every answer ready by then. When each of them is a JSON text of at most kLargeTextCharacters
-//   for a call whose ids are known, the reply is the page's own answer event text: "B" and a line
-//   "<id>:j<JSON text>" per answer, which the bridge world hands on as it is. Otherwise it has one
-//   line per call in order, message_reply() of its answer or an empty line for a call not answered
-//   yet or dropped, and the bridge world puts each line under its call's id;
+//   every answer ready by then. When each of them is a JSON text for a call whose ids are known,
+//   the reply is the page's own answer event text: "B" and a line "<id>:j<JSON text>" per answer,
+//   which the bridge world hands on as it is, large or small. Otherwise it has one line per call
+//   in order, message_reply() of its answer or an empty line for a call not answered yet or
+//   dropped, and the bridge world puts each line under its call's id;
 // - an answer that comes after the reply is delivered to the calling page load on its own
 //   (answer_delivery()), so a page that has gone never sees it;
 // - a message none of whose calls is answered (all dropped) is released unanswered.

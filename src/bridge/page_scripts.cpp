@@ -74,7 +74,6 @@ std::string bridge_world_script(std::string_view invoke_key) {
                  {"__LUMEX_RENDER_ANSWER_EVENT__", kAnswerEventName},
                  {"__LUMEX_RENDER_MAX_CALL_BYTES__", max_call_bytes},
                  {"__LUMEX_RENDER_CALL_TOO_LARGE__", kCallTooLarge},
-                 {"__LUMEX_RENDER_INVALID_MESSAGE__", errors::kInvalidMessage},
                  {"__LUMEX_RENDER_LARGE_TEXT__", large_text()}});
 }
 

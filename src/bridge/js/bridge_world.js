@@ -22,15 +22,13 @@
   const handler = window.webkit.messageHandlers[__LUMEX_NAME_MESSAGE_HANDLER__];
   const maxCallBytes = Number(__LUMEX_RENDER_MAX_CALL_BYTES__);
   const callTooLarge = __LUMEX_RENDER_CALL_TOO_LARGE__;
-  const invalidMessage = __LUMEX_RENDER_INVALID_MESSAGE__;
   let schemeBlocked = false;
 
   // The answer event is re-initialised for every answer, as the page's call event is (see
   // transport.js); an answer sent while it is being dispatched gets an event of its own.
   const answerEventObject = new CustomEvent(answerEvent);
   let dispatching = false;
-  // Large data goes beside its id and kind (see transport.js), so that it is not first copied
-  // into one string with them.
+  // Large data of the bridge scheme goes beside its id and kind (see transport.js).
   const largeText = Number(__LUMEX_RENDER_LARGE_TEXT__);
   function answer(id, kind, data) {
     if (data.length > largeText) {
@@ -48,7 +46,8 @@
     window.dispatchEvent(new CustomEvent(answerEvent, { detail }));
   }
   function handOver(detail) {
-    if (dispatching) {
+    // A large text gets an event of its own, so that no event keeps it once it is handed over.
+    if (dispatching || detail.length > largeText) {
       window.dispatchEvent(new CustomEvent(answerEvent, { detail }));
       return;
     }
@@ -105,9 +104,9 @@
   // travel together: one message, one call per line. The page's transport gathers them and hands
   // them over in one event once the turn's script has run, and they are posted at once; a call
   // this world makes itself (a scheme call resent as a message) is posted at the end of the turn.
-  // The native side answers in the reply. When every answer in it is JSON text that is not large,
-  // the reply is already the page's answer event text ("B" and a line "<id>:j<JSON text>" per
-  // answer) and is handed on as it is. Otherwise it has one line per call in order, "1" (result)
+  // The native side answers in the reply. When every answer in it is JSON text, the reply is
+  // already the page's answer event text ("B" and a line "<id>:j<JSON text>" per answer) and is
+  // handed on as it is. Otherwise it has one line per call in order, "1" (result)
   // or "0" (error) then "j" and JSON text or "6" and raw bytes in base64 (handed on as an
   // ArrayBuffer), or an empty line for a call answered later (as a delivery, see below) or
   // dropped.
@@ -117,8 +116,7 @@
   let queuedHead = '';  // the message head of the queued calls, read once for them
 
   // Queues a call, and with `atTurnEnd` posts the queue at the end of the turn; without it, the
-  // caller posts the queue itself (flushMessage). The call's text holds no line feed (see
-  // largeCall).
+  // caller posts the queue itself (flushMessage). The call's text holds no line feed.
   function sendMessage(callback, error, call, atTurnEnd = true) {
     const head = queued.length > 0 ? queuedHead : messageHead();
     const reserved = head.length;
@@ -299,18 +297,6 @@
     flushMessage();
   }
 
-  // A large message call, its JSON text beside its head "m<callback>,<error>\n".
-  function largeCall(callback, error, json) {
-    // A line feed would split the call in two and shift the answers of the calls after it; the
-    // page's JSON text never holds one.
-    if (json.indexOf('\n') >= 0) {
-      answer(error, 't', invalidMessage);
-      return;
-    }
-    sendMessage(callback, error, json, false);
-    flushMessage();
-  }
-
   // A scheme call: "s<callback>,<error>\n<JSON of cmd, headers>" and its body, JSON text after
   // a line feed or `bytes` beside the head.
   function schemeCall(callback, error, text, head, bytes) {
@@ -326,19 +312,13 @@
     }
   }
 
-  // A call with a head of its own: a scheme call, or a large message call beside its head.
+  // A scheme call, its body in its text or beside it.
   function ownCall(detail) {
     let text = detail;
     let bytes = null;
-    let json = null;
     if (Array.isArray(detail)) {
-      if (typeof detail[1] === 'string') {
-        json = detail[1];
-      } else if (detail[1] instanceof Uint8Array) {
-        bytes = detail[1];
-      } else {
-        return;
-      }
+      if (!(detail[1] instanceof Uint8Array)) return;
+      bytes = detail[1];
       text = detail[0];
     }
     if (typeof text !== 'string') return;
@@ -348,11 +328,7 @@
     const error = idAt(text, comma + 1, head);
     if (head < 0 || comma > head || callback < 0 || error < 0) return;
     try {
-      if (text[0] === 's') {
-        schemeCall(callback, error, text, head, bytes);
-      } else if (text[0] === 'm' && json !== null) {
-        largeCall(callback, error, json);
-      }
+      if (text[0] === 's') schemeCall(callback, error, text, head, bytes);
     } catch (failure) {
       answer(error, 't', String(failure));
     }

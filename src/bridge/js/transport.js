@@ -5,18 +5,19 @@
 //
 // Call events carry a text: "M" and, per call, "<callback>,<error>\n<JSON of the call>", a line
 // feed between two calls, for the message calls of one turn (one call or many: they take the
-// same road, so a burst runs code that single calls have already made fast), and
+// same road, so a burst runs code that single calls have already made fast; a large call goes in
+// a text of its own), and
 // "s<callback>,<error>\n<JSON of cmd, headers>\n<JSON body>" for the bridge scheme; or, for a
 // call with bytes, the list ["s<callback>,<error>\n<JSON of cmd, headers, raw or parts>", body]:
 // the body a Uint8Array of raw bytes (raw) or of arguments in parts (parts names the lengths; the
-// form is described in bridge/transport.h). A large message call goes as the list
-// ["m<callback>,<error>\n", JSON text]. Answer events carry "B" and, a line each, the answers of
-// one reply as "<callback id>:<kind><data>", kind "j" JSON text or "t" plain text (none holds a
-// line feed), or one such text alone (an answer that came later); for large data the list
-// [callback id, kind, data], and for bytes the list [callback id, ArrayBuffer]. A list crosses
-// between the script worlds as a structured clone: its buffers are copied whole, where bytes
-// written into a string would cost a loop over every byte on both sides, and its texts are
-// copied once, where a text joined to its head would first be copied into one string.
+// form is described in bridge/transport.h). Answer events carry "B" and, a line each, the answers
+// of one reply as "<callback id>:<kind><data>", kind "j" JSON text or "t" plain text (none holds
+// a line feed), or one such text alone (an answer that came later); for large data of the bridge
+// scheme the list [callback id, kind, data], and for bytes the list [callback id, ArrayBuffer]. A
+// text crosses between the script worlds as it is, uncopied: a call joined to its ids is copied
+// once, where the bridge world first reads it. A list crosses as a structured clone: its buffers
+// are copied whole, where bytes written into a string would cost a loop over every byte on both
+// sides.
 (function () {
   'use strict';
   const internals = window[__LUMEX_NAME_BRIDGE_GLOBAL__];
@@ -45,7 +46,7 @@
   const encoder = new window.TextEncoder();
   const encode = window.TextEncoder.prototype.encode;
   const bytesPlaceholder = __LUMEX_NAME_BYTES_PLACEHOLDER__;
-  // Texts longer than this (in characters) travel beside their head rather than joined to it.
+  // Texts longer than this (in characters) are large.
   const largeText = Number(__LUMEX_RENDER_LARGE_TEXT__);
 
   function isRawPayload(payload) {
@@ -134,8 +135,9 @@
   const callEventObject = new CustomEventClass(callEvent);
   let dispatching = false;
   function send(text) {
-    // A call with bytes gets an event of its own, so that no event keeps its body once it is sent.
-    if (dispatching || typeof text !== 'string') {
+    // A call with bytes or a large text gets an event of its own, so that no event keeps its body
+    // once it is sent.
+    if (dispatching || typeof text !== 'string' || text.length > largeText) {
       apply(dispatchEvent, window, [new CustomEventClass(callEvent, { detail: text })]);
       return;
     }
@@ -161,12 +163,12 @@
     send(text);
   }
 
-  // A message call; a large one goes at once as ["m<callback>,<error>\n", JSON text], so that its
-  // text is not copied into one string with its head before it crosses to the bridge world.
   function sendMessage(ids, json) {
+    // A large call goes at once, alone, so that the bridge world never reads several large calls
+    // as one text.
     if (json.length > largeText) {
       flushCalls();
-      send(['m' + ids, json]);
+      send('M' + ids + json);
       return;
     }
     if (queued === '') {

@@ -266,16 +266,6 @@ TEST(BridgeWorldBatch, CallsOfOneTurnShareAMessageAndEachGetsItsOwnAnswer) {
   EXPECT_EQ(world.json("answers"), Json::parse(R"(["2:tgone", "4:tgone"])"));
 }
 
-TEST(BridgeWorldBatch, ACallThatWouldSplitIntoTwoLinesIsRefusedAlone) {
-  // A large call travels beside its ids, so a forged one can carry a line feed in its text.
-  FreshWorld world;
-  world.run(R"(window.dispatchEvent(new CustomEvent('lumex-bridge-call',
-                 { detail: ['m1,2\n', '{"cmd":"x"}\n{"cmd":"y"}'] }));
-               send('M', '', '{"cmd":"z"}', 3);)");
-  EXPECT_EQ(posted_calls(world), std::vector<std::string>{R"({"cmd":"z"})"});
-  EXPECT_EQ(world.json("answers"), Json::array({"2:t" + std::string(errors::kInvalidMessage)}));
-}
-
 TEST(BridgeWorldBatch, AMessageStaysWithinTheLimitAndALargeCallGoesAloneBesideItsHead) {
   // Small calls share a message only while they surely fit the limit (three bytes a character).
   {

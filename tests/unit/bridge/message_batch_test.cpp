@@ -78,10 +78,9 @@ TEST(MessageBatch, WithNothingReadyTheFirstAnswerRepliesAndTheRestFollow) {
   EXPECT_EQ(b.webview->scripts(), std::vector<std::string>{"1:j\"ok\""});
 }
 
-TEST(MessageBatch, BytesLargeTextsAndRefusedCallsTurnTheReplyIntoALinePerCall) {
-  // The bridge world puts each line under its call's ids: bytes and large texts cross to the page
-  // beside them, and a call that could not be read has no ids of its own.
-  const std::string large(kLargeTextCharacters, 'x');
+TEST(MessageBatch, BytesAndRefusedCallsTurnTheReplyIntoALinePerCall) {
+  // The bridge world puts each line under its call's ids: bytes cross to the page as a buffer,
+  // and a call that could not be read has no ids of its own.
   struct Case {
     const char* name;
     std::function<void(Batch&)> second;
@@ -89,8 +88,6 @@ TEST(MessageBatch, BytesLargeTextsAndRefusedCallsTurnTheReplyIntoALinePerCall) {
   };
   const Case cases[] = {
       {"bytes", [](Batch& b) { b.answer(1, Reply{false, Bytes{4, 5}}); }, "16BAU="},
-      {"large text", [&](Batch& b) { b.answer(1, Reply{false, Json(large)}); },
-       "1j\"" + large + "\""},
       {"refused", [](Batch& b) { b.batch.refused(1, kNo); }, "0j\"no\""},
   };
   for (const Case& c : cases) {
@@ -102,6 +99,15 @@ TEST(MessageBatch, BytesLargeTextsAndRefusedCallsTurnTheReplyIntoALinePerCall) {
     ASSERT_EQ(b.replies.size(), 1u);
     EXPECT_EQ(b.replies[0], "1j\"ok\"\n" + c.line + "\n");
   }
+}
+
+TEST(MessageBatch, ALargeJsonAnswerIsAnswerEventTextToo) {
+  const std::string large(kLargeTextCharacters + 1, 'x');
+  Batch b(1);
+  b.answer(0, Reply{false, Json(large)});
+  b.batch.dispatched();
+  ASSERT_EQ(b.replies.size(), 1u);
+  EXPECT_EQ(b.replies[0], "B1:j\"" + large + "\"");
 }
 
 TEST(MessageBatch, AllDroppedIsReleasedUnanswered) {

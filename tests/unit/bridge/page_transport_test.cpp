@@ -141,26 +141,24 @@ TEST(PageTransport, ByteAnswersResolveWithTheirBuffer) {
   EXPECT_EQ(page.json("results.bytes"), Json::parse("[true, [1, 2, 3]]"));
 }
 
-// A large call goes beside its head, and a large answer beside its id and kind: neither is
-// joined into one string with them. Both read as their small forms do.
-TEST(PageTransport, LargeCallsAndAnswersTravelBesideTheirHeads) {
+// A large call goes in its turn's text like any other call, in an event of its own so that no
+// event keeps it; a large answer of the bridge scheme comes beside its id and kind. Both settle
+// their calls as small ones do.
+TEST(PageTransport, LargeCallsAndAnswersSettleAsSmallOnesDo) {
   Page page;
   const std::string n = std::to_string(kLargeTextCharacters);
   page.run(
       "sent = []; results.large = 'pending'; __LUMEX_INTERNALS__.invoke('cmd', { name: 'x'"
       ".repeat(" +
       n + ") }).then((v) => { results.large = v.length; });");
-  EXPECT_EQ(page.json("[Array.isArray(sent[0]), sent[0][0].endsWith('\\n'), "
-                      "JSON.parse(sent[0][1]).payload.name.length]"),
-            Json::parse("[true, true, " + n + "]"));
+  EXPECT_EQ(page.json("[typeof sent[0], sent[0][0], "
+                      "JSON.parse(sent[0].slice(sent[0].indexOf('\\n') + 1)).payload.name.length]"),
+            Json::parse("[\"string\", \"M\", " + n + "]"));
   page.run(
-      "var id = Number(sent[0][0].slice(1, sent[0][0].indexOf(',')));"
+      "var id = Number(sent[0].slice(1, sent[0].indexOf(',')));"
       "listeners['lumex-bridge-answer']({ detail: [id, 'j', JSON.stringify('y'.repeat(" +
       n + "))] });");
   EXPECT_EQ(page.json("results.large"), Json(kLargeTextCharacters));
-  // A small call stays one text.
-  page.run("sent = []; __LUMEX_INTERNALS__.invoke('cmd', { name: 'x' });");
-  EXPECT_EQ(page.json("typeof sent[0]"), "string");
 }
 
 // The message calls of one turn cross to the bridge world in one event, and the answers of one
