@@ -106,10 +106,9 @@
   // this world makes itself (a scheme call resent as a message) is posted at the end of the turn.
   // The native side answers in the reply. When every answer in it is JSON text, the reply is
   // already the page's answer event text ("B" and a line "<id>:j<JSON text>" per answer) and is
-  // handed on as it is. Otherwise it has one line per call in order, "1" (result)
-  // or "0" (error) then "j" and JSON text or "6" and raw bytes in base64 (handed on as an
-  // ArrayBuffer), or an empty line for a call answered later (as a delivery, see below) or
-  // dropped.
+  // handed on as it is. Otherwise it has one line per call in order, "1" (result) or "0" (error)
+  // then "j" and JSON text or "6" and raw bytes in base64 (handed on as an ArrayBuffer), or an
+  // empty line for a call answered later (as a delivery, see below) or dropped.
   const queued = [];
   let queuedIds = [];  // callback and error id of each queued call
   let queuedLength = 0;
