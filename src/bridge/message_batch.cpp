@@ -17,7 +17,11 @@ bool fits_answer_line(std::string_view line) { return line.size() >= 2 && line[1
 }  // namespace
 
 MessageBatch::MessageBatch(std::size_t calls, ReplySink reply, std::shared_ptr<PageLoad> page)
-    : lines_(calls), ids_(calls), waiting_(calls), reply_(std::move(reply)), page_(std::move(page)) {}
+    : lines_(calls),
+      ids_(calls),
+      waiting_(calls),
+      reply_(std::move(reply)),
+      page_(std::move(page)) {}
 
 void MessageBatch::answered(std::size_t index, std::uint32_t callback, std::uint32_t error,
                             const std::optional<Reply>& reply) {
@@ -59,7 +63,12 @@ void MessageBatch::reply_if_ready() {
 }
 
 std::string MessageBatch::answer_event_text() {
-  std::string text = "B";
+  // Each line loses its first character and gains its id (ten digits at most) and a colon.
+  std::size_t size = 1 + 11 * lines_.size();
+  for (const std::string& line : lines_) size += line.size();
+  std::string text;
+  text.reserve(size);
+  text += 'B';
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     if (lines_[i].empty()) continue;
     if (text.size() > 1) text += '\n';

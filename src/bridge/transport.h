@@ -12,9 +12,9 @@
 //   back-end joins into that same text: the world need not copy a large call into a new string
 //   first. read_message() and call_from_line() read the text. The reply carries the answers ready
 //   by then (see bridge/message_batch.h for its two forms; the others come later as deliveries); a
-//   message none of whose calls is answered (wrong invoke key) is released unanswered. The world refuses a call
-//   over kMaxCallBytes itself and keeps a message within it; should a longer text come all the
-//   same, the back-end hands on only its head, up to the line feed.
+//   message none of whose calls is answered (wrong invoke key) is released unanswered. The world
+//   refuses a call over kMaxCallBytes itself and keeps a message within it; should a longer text
+//   come all the same, the back-end hands on only its head, up to the line feed.
 // - a POST to bridge://localhost/<percent-encoded key>, used for calls with bytes (the only
 //   transport that carries bytes as they are). The key header is checked with
 //   scheme_key_matches() before the back-end reads the body (at most kMaxCallBytes of it);

@@ -87,7 +87,11 @@ TEST(MessageBatch, BytesAndRefusedCallsTurnTheReplyIntoALinePerCall) {
     std::string line;
   };
   const Case cases[] = {
-      {"bytes", [](Batch& b) { b.answer(1, Reply{false, Bytes{4, 5}}); }, "16BAU="},
+      {"bytes",
+       [](Batch& b) {
+         b.answer(1, Reply{false, Bytes{4, 5}});
+       },
+       "16BAU="},
       {"refused", [](Batch& b) { b.batch.refused(1, kNo); }, "0j\"no\""},
   };
   for (const Case& c : cases) {
