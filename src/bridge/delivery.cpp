@@ -88,10 +88,16 @@ std::string channel_end_delivery(std::uint32_t callback, std::uint32_t sent) {
 
 std::string answer_delivery(std::uint32_t callback, std::uint32_t error,
                             std::string_view reply_line) {
-  std::string text = std::to_string(reply_line.starts_with('1') ? callback : error);
-  text += ':';
-  text += reply_line.substr(1);
+  std::string text;
+  append_answer(text, callback, error, reply_line);
   return text;
+}
+
+void append_answer(std::string& out, std::uint32_t callback, std::uint32_t error,
+                   std::string_view reply_line) {
+  out += std::to_string(reply_line.starts_with('1') ? callback : error);
+  out += ':';
+  out += reply_line.substr(1);
 }
 
 std::string bridge_delivery_script(std::string_view token, std::string_view text) {

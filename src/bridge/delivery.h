@@ -41,9 +41,13 @@ std::string channel_fetch_delivery(std::uint32_t callback, std::uint32_t index,
                                    std::uint32_t data_id);
 std::string channel_end_delivery(std::uint32_t callback, std::uint32_t sent);
 
-// The late answer of a call of a posted message, from its reply line (message_reply()).
+// The late answer of a call of a posted message, from its reply line (message_reply()):
+// "<id>:<kind><data>", the id being `callback` for a result and `error` for an error.
 std::string answer_delivery(std::uint32_t callback, std::uint32_t error,
                             std::string_view reply_line);
+// Appends that same text to `out` (a reply's lines in the answer event's form are these texts).
+void append_answer(std::string& out, std::uint32_t callback, std::uint32_t error,
+                   std::string_view reply_line);
 
 // The script evaluated in the bridge's script world that hands `text` to the page when `token`
 // is the token of the document it runs in, and drops it otherwise.

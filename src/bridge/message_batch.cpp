@@ -32,7 +32,7 @@ void MessageBatch::answered(std::size_t index, std::uint32_t callback, std::uint
   }
   if (reply) {
     lines_[index] = message_reply(*reply);
-    ids_[index] = reply->is_error ? error : callback;
+    ids_[index] = {callback, error};
     as_answer_event_ = as_answer_event_ && fits_answer_line(lines_[index]);
     ++ready_;
   }
@@ -72,9 +72,7 @@ std::string MessageBatch::answer_event_text() {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     if (lines_[i].empty()) continue;
     if (text.size() > 1) text += '\n';
-    text += std::to_string(ids_[i]);
-    text += ':';
-    text += std::string_view(lines_[i]).substr(1);
+    append_answer(text, ids_[i].first, ids_[i].second, lines_[i]);
   }
   return text;
 }

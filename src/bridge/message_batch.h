@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/answer.h"
@@ -46,8 +47,8 @@ class MessageBatch {
   std::string reply_lines();
 
   std::vector<std::string> lines_;  // message_reply() of each call's answer, once it is in
-  std::vector<std::uint32_t> ids_;  // the id each answer goes to
-  bool as_answer_event_ = true;     // whether the ready answers fit the answer event's lines
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ids_;  // each call's callback and error
+  bool as_answer_event_ = true;  // whether the ready answers fit the answer event's lines
   std::size_t waiting_;
   std::size_t ready_ = 0;
   bool dispatched_ = false;
