@@ -115,9 +115,20 @@
   let queuedHead = '';  // the message head of the queued calls, read once for them
 
   // Queues a call, and with `atTurnEnd` posts the queue at the end of the turn; without it, the
-  // caller posts the queue itself (flushMessage). The call's text holds no line feed.
+  // caller posts the queue itself (flushMessage). The call's text holds no line feed. A call that
+  // is plainly within the limit and small is queued at once; any other is read apart, so that
+  // the hot function stays small enough for the script engine to optimise early.
   function sendMessage(callback, error, call, atTurnEnd = true) {
     const head = queued.length > 0 ? queuedHead : messageHead();
+    if (call.length > largeText ||
+        head.length + (queuedLength + call.length) * 3 > maxCallBytes) {
+      sendLargeMessage(callback, error, call, atTurnEnd, head);
+      return;
+    }
+    queueCall(callback, error, call, atTurnEnd, head);
+  }
+
+  function sendLargeMessage(callback, error, call, atTurnEnd, head) {
     const reserved = head.length;
     if (overLimit(call, reserved)) {
       answer(error, 't', callTooLarge);
@@ -135,6 +146,10 @@
     if (queued.length > 0 && reserved + (queuedLength + call.length) * 3 > maxCallBytes) {
       flushMessage();
     }
+    queueCall(callback, error, call, atTurnEnd, head);
+  }
+
+  function queueCall(callback, error, call, atTurnEnd, head) {
     if (queued.length === 0) {
       if (atTurnEnd) queueMicrotask(flushMessage);
       queuedHead = head;
@@ -191,8 +206,13 @@
     if (typeof reply !== 'string') return;
     if (reply[0] === 'B') {
       handOver(reply);
-      return;
+    } else {
+      settleLines(ids, reply);
     }
+  }
+
+  // A reply of a line per call (see above).
+  function settleLines(ids, reply) {
     const calls = ids.length / 2;
     let batch = 'B';
     let at = 0;

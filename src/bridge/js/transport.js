@@ -265,8 +265,18 @@
     }
   }
 
+  // The answers of a reply ("B" text) take the first test; anything else is read apart, so that
+  // the listener stays small enough for the script engine to optimise early.
   window.addEventListener(answerEvent, (event) => {
     const text = event.detail;
+    if (typeof text === 'string' && text.charCodeAt(0) === 66) {  // "B"
+      answers(text);
+    } else {
+      otherAnswer(text);
+    }
+  });
+
+  function otherAnswer(text) {
     if (isArray(text)) {
       if (typeof text[0] !== 'number') return;
       if (text[1] instanceof ArrayBufferClass) {
@@ -278,10 +288,6 @@
     }
     if (typeof text !== 'string' || text.length === 0) return;
     const first = text.charCodeAt(0);
-    if (first === 66) {  // "B"
-      answers(text);
-      return;
-    }
     if (first < 48 || first > 57) {
       delivered(text);
       return;
@@ -291,7 +297,7 @@
     const kind = text[colon + 1];
     const data = text.slice(colon + 2);
     internals.runCallback(id, kind === 'j' ? parse(data) : data);
-  });
+  }
 
   // The text of a message call whose payload's JSON text is already made (undefined: none).
   function messageText(message, headers, payload) {
@@ -301,37 +307,46 @@
     return payload === undefined ? text : text.slice(0, -1) + ',"payload":' + payload + '}';
   }
 
+  // A message call whose payload's JSON text needs no replacer goes by the short road; every
+  // other call is read apart, so that the hot function stays small enough for the script engine
+  // to optimise early.
   Object.defineProperty(internals, 'postMessage', {
     value: function postMessage(message) {
-      const ids = message.callback + ',' + message.error + '\n';
       const headers = headerPairs(message.options && message.options.headers);
       const payload = message.payload;
-      if (isRawPayload(payload)) {
-        // A copy of exactly its bytes: a view's whole buffer would be cloned with it.
-        const bytes = new Uint8ArrayClass(byteView(payload));
-        sendNow(['s' + ids + stringify({ cmd: message.cmd, headers, raw: true }), bytes]);
+      if (message.cmd === fetchChannelDataCommand || isRawPayload(payload) ||
+          needsReplacer(payload)) {
+        postOther(message, headers);
         return;
       }
-      if (message.cmd === fetchChannelDataCommand) {
-        const body = stringify(payload, replacer);
-        sendNow('s' + ids + stringify({ cmd: message.cmd, headers, raw: false }) + '\n' +
-                (body ?? ''));
-        return;
-      }
-      if (!needsReplacer(payload)) {
-        sendMessage(ids, stringify({
-          cmd: message.cmd, callback: message.callback, error: message.error, payload, headers,
-        }));
-        return;
-      }
-      const blocks = [];
-      const json = withPlaceholders(payload, blocks);
-      if (blocks.length === 0) {
-        sendMessage(ids, messageText(message, headers, json));
-        return;
-      }
-      const { body, lengths } = partsBody(json, blocks);
-      sendNow(['s' + ids + stringify({ cmd: message.cmd, headers, parts: lengths }), body]);
+      sendMessage(message.callback + ',' + message.error + '\n', stringify({
+        cmd: message.cmd, callback: message.callback, error: message.error, payload, headers,
+      }));
     },
   });
+
+  function postOther(message, headers) {
+    const ids = message.callback + ',' + message.error + '\n';
+    const payload = message.payload;
+    if (isRawPayload(payload)) {
+      // A copy of exactly its bytes: a view's whole buffer would be cloned with it.
+      const bytes = new Uint8ArrayClass(byteView(payload));
+      sendNow(['s' + ids + stringify({ cmd: message.cmd, headers, raw: true }), bytes]);
+      return;
+    }
+    if (message.cmd === fetchChannelDataCommand) {
+      const body = stringify(payload, replacer);
+      sendNow('s' + ids + stringify({ cmd: message.cmd, headers, raw: false }) + '\n' +
+              (body ?? ''));
+      return;
+    }
+    const blocks = [];
+    const json = withPlaceholders(payload, blocks);
+    if (blocks.length === 0) {
+      sendMessage(ids, messageText(message, headers, json));
+      return;
+    }
+    const { body, lengths } = partsBody(json, blocks);
+    sendNow(['s' + ids + stringify({ cmd: message.cmd, headers, parts: lengths }), body]);
+  }
 })();
