@@ -120,8 +120,7 @@
   // the hot function stays small enough for the script engine to optimise early.
   function sendMessage(callback, error, call, atTurnEnd = true) {
     const head = queued.length > 0 ? queuedHead : messageHead();
-    if (call.length > largeText ||
-        head.length + (queuedLength + call.length) * 3 > maxCallBytes) {
+    if (call.length > largeText || overfills(head, call)) {
       sendLargeMessage(callback, error, call, atTurnEnd, head);
       return;
     }
@@ -141,12 +140,15 @@
       post([head, call], [callback, error]);
       return;
     }
-    // The message stays within the limit: counted at three bytes a character at most, a call
-    // that might take it over goes in the next message.
-    if (queued.length > 0 && reserved + (queuedLength + call.length) * 3 > maxCallBytes) {
-      flushMessage();
-    }
+    // The message stays within the limit: a call that might take it over goes in the next one.
+    if (queued.length > 0 && overfills(head, call)) flushMessage();
     queueCall(callback, error, call, atTurnEnd, head);
+  }
+
+  // Whether the queued calls and `call` might take a message with this head over the limit,
+  // counted at three bytes a character at most.
+  function overfills(head, call) {
+    return head.length + (queuedLength + call.length) * 3 > maxCallBytes;
   }
 
   function queueCall(callback, error, call, atTurnEnd, head) {
