@@ -60,7 +60,30 @@ std::string notice_page(const NoticePage& notice) {
   return page;
 }
 
+const char* certificate_text(CertificateFault fault) {
+  switch (fault) {
+    case CertificateFault::UnknownIssuer:
+      return "Its certificate is not signed by an authority this computer trusts; it may be "
+             "self-signed.";
+    case CertificateFault::Expired:
+      return "Its certificate has expired.";
+    case CertificateFault::NotYetValid:
+      return "Its certificate is not valid yet; check this computer's date and time.";
+    case CertificateFault::WrongHost:
+      return "Its certificate was made out to another name.";
+    case CertificateFault::Revoked:
+      return "Its certificate has been revoked.";
+    case CertificateFault::Insecure:
+      return "Its certificate is signed in a way that is no longer safe.";
+    case CertificateFault::Other:
+      break;
+  }
+  return "Its certificate could not be verified.";
+}
+
 }  // namespace
+
+bool retries_by_itself(LoadFailureKind kind) { return kind != LoadFailureKind::NotSecure; }
 
 std::string load_failure_text(const LoadFailure& failure) {
   const std::string host = host_of(failure.address);
@@ -73,7 +96,8 @@ std::string load_failure_text(const LoadFailure& failure) {
     case LoadFailureKind::TimedOut:
       return "The server at " + host + " took too long to answer.";
     case LoadFailureKind::NotSecure:
-      return "The connection to " + host + " is not secure, so the page was not loaded.";
+      return "The connection to " + host + " is not secure, so the page was not loaded. " +
+             certificate_text(failure.certificate);
     case LoadFailureKind::Other:
       break;
   }
@@ -81,8 +105,11 @@ std::string load_failure_text(const LoadFailure& failure) {
 }
 
 std::string load_failure_page(const LoadFailure& failure) {
+  const char* note = retries_by_itself(failure.kind)
+                         ? "It will try again by itself."
+                         : "Choose Retry once the connection can be trusted.";
   return notice_page({failure.app_name, failure.mark_uri, "failure", load_failure_text(failure),
-                      "It will try again by itself.", "retry", "Retry", false});
+                      note, "retry", "Retry", false});
 }
 
 std::string page_stopped_text(const PageStopped& stopped) {

@@ -1,8 +1,9 @@
 #pragma once
 // The page shown in place of a page that failed to load: the application's name and mark, what
 // failed in plain words, and a Retry button. The page shown when the page's process ended is made
-// in the same style. The engine's own error text is never shown. The
-// window retries by itself when the network comes back and on a backoff schedule.
+// in the same style. The engine's own error text is never shown. The window retries by itself
+// when the network comes back and on a backoff schedule, except where no retry can help: a
+// certificate the engine does not trust is tried again only when the user chooses Retry.
 
 #include <chrono>
 #include <string>
@@ -18,14 +19,29 @@ enum class LoadFailureKind {
   Other,
 };
 
+// Why the engine did not trust a server's certificate.
+enum class CertificateFault {
+  UnknownIssuer,  // signed by no authority the system trusts, self-signed ones included
+  Expired,
+  NotYetValid,
+  WrongHost,  // made out to another name
+  Revoked,
+  Insecure,  // signed with an algorithm no longer safe
+  Other,
+};
+
 struct LoadFailure {
   std::string app_name;
   std::string mark_uri;  // a data: URI of the application's icon, or empty
   std::string address;   // the address that failed
   LoadFailureKind kind = LoadFailureKind::Other;
+  CertificateFault certificate = CertificateFault::Other;  // for NotSecure
 };
 
-// The sentence that says what failed.
+// Whether the window tries a failed load again by itself: not when the certificate was refused.
+bool retries_by_itself(LoadFailureKind kind);
+
+// The sentences that say what failed (and, for a refused certificate, why).
 std::string load_failure_text(const LoadFailure& failure);
 
 // The whole page (HTML). Its Retry button reloads, which loads the failed address again.

@@ -138,21 +138,24 @@ class WithWindowManager(unittest.TestCase):
             app.click(300, 300)  # the engine asks only once the page has been used
             posted(s, "clicked")
             # Alt+F4 is openbox's close action: the request its close button sends.
-            app.key("alt+F4")
-            answer_dialog(app, "Escape")  # Stay
-            time.sleep(1.5)
-            self.assertTrue(app.running())
+            # Escape and Enter both stay: the safe choice is the default.
+            for key in ("Escape", "Return"):
+                app.key("alt+F4")
+                answer_dialog(app, key)
+                time.sleep(1.5)
+                self.assertTrue(app.running(), key)
+                self.assertEqual(len(app.window_ids()), 1, key)
 
             # The declined close stays declined: neither a reload nor the page's own
             # window.close(), each let through with Leave, ends the application.
             app.key("F5")
-            answer_dialog(app, "Return")
+            answer_dialog(app, "alt+l")  # Leave
             posted(s, "ready", 2)
             app.click(300, 300)
             posted(s, "clicked", 2)
             app.key("c")
             posted(s, "closing_itself")
-            answer_dialog(app, "Return")
+            answer_dialog(app, "alt+l")
             time.sleep(1.5)
             self.assertTrue(app.running())
             self.assertEqual(len(app.window_ids()), 1)
@@ -172,7 +175,7 @@ class WithWindowManager(unittest.TestCase):
                     posted(s, "clicked")
                 app.key("alt+F4")
                 if page == "close_guard.html":
-                    answer_dialog(app, "Return")  # Leave
+                    answer_dialog(app, "alt+l")  # Leave
                 self.assertEqual(app.wait_exit(), 0, page)
             finally:
                 app.kill()

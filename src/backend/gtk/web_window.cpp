@@ -11,25 +11,27 @@
 #include "backend/gtk/bridge_transport.h"
 #include "backend/gtk/download_bar.h"
 #include "backend/gtk/gobject_ptr.h"
-#include "backend/gtk/load_progress.h"
 #include "backend/gtk/menu_bar.h"
+#include "backend/gtk/network_process_watch.h"
 #include "backend/gtk/notifications.h"
 #include "backend/gtk/own_page.h"
 #include "backend/gtk/ports.h"
-#include "backend/gtk/process_watch.h"
+#include "backend/gtk/progress_line.h"
 #include "backend/gtk/save_as.h"
 #include "backend/gtk/web_context.h"
 #include "backend/gtk/window_events.h"
 #include "backend/keys.h"
 #include "backend/load_failure.h"
 #include "backend/navigation.h"
+#include "backend/view_controller.h"
 
 namespace lumex::backend::gtk {
 
 namespace {
 
-// Everything that belongs to one native window; freed when the window is destroyed.
-struct WebWindow {
+// Everything that belongs to one native window; freed when the window is destroyed. It carries
+// out what the view's controller decides about its page's life.
+struct WebWindow final : ViewActions {
   Host* host = nullptr;
   std::string label;
   GtkWindow* window = nullptr;
@@ -38,18 +40,59 @@ struct WebWindow {
   GtkWidget* menu_bar = nullptr;
   std::shared_ptr<GtkWindowPort> window_port;
   std::shared_ptr<GtkWebviewPort> webview_port;
-  std::string mark_uri;       // the window icon as a data: URI, for the load failure page
+  GtkWidget* progress_line = nullptr;
   bool close_agreed = false;  // the page agreed to close: the next delete-event closes
 
-  // A failed load: the failure page is on screen, retries follow on a backoff schedule and when
-  // the network comes back.
-  std::string failed_address;
-  bool failure_page_pending = false;  // the failure page is loading
-  bool showing_failure = false;
-  int attempts = 0;
-  guint retry_source = 0;
+  std::unique_ptr<ViewController> life;
+  guint timers[3] = {};  // by ViewTimer
   gulong network_handler = 0;
+
+  void show_own_page(const std::string& html, const std::string& address) override {
+    gtk::show_own_page(view, html, address.c_str());
+  }
+  void load(const std::string& address) override {
+    webkit_web_view_load_uri(view, address.c_str());
+  }
+  void start_timer(ViewTimer timer, std::chrono::milliseconds delay) override;
+  void stop_timer(ViewTimer timer) override {
+    guint& source = timers[static_cast<int>(timer)];
+    if (source != 0) g_source_remove(std::exchange(source, 0));
+  }
+  void show_progress(bool shown) override { show_progress_line(progress_line, view, shown); }
+  void page_committed() override { host->page_committed(webview_port); }
+  void page_ended() override { host->page_ended(*webview_port); }
 };
+
+struct TimerDue {
+  WebWindow* self;
+  ViewTimer timer;
+};
+
+gboolean on_timer(gpointer data) {
+  const auto* due = static_cast<const TimerDue*>(data);
+  due->self->timers[static_cast<int>(due->timer)] = 0;
+  due->self->life->timer_due(due->timer);
+  return G_SOURCE_REMOVE;
+}
+
+void WebWindow::start_timer(ViewTimer timer, std::chrono::milliseconds delay) {
+  stop_timer(timer);
+  auto* due = new TimerDue{this, timer};
+  const auto free_due = [](gpointer data) { delete static_cast<TimerDue*>(data); };
+  const auto ms = delay.count();
+  guint source = 0;
+  if (ms == 0) {
+    source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_timer, due, free_due);
+  } else if (ms % 1000 == 0) {
+    // Whole seconds: the loop may wake for it together with other such timers.
+    source = g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, static_cast<guint>(ms / 1000), on_timer,
+                                        due, free_due);
+  } else {
+    source =
+        g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(ms), on_timer, due, free_due);
+  }
+  timers[static_cast<int>(timer)] = source;
+}
 
 constexpr const char* kWindowKey = "lumex-web-window";
 
@@ -143,7 +186,9 @@ void on_view_close(WebKitWebView* view, gpointer data) {
 void on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   g_object_set_data(G_OBJECT(self->view), kWindowKey, nullptr);
-  if (self->retry_source != 0) g_source_remove(self->retry_source);
+  for (auto timer : {ViewTimer::Retry, ViewTimer::Reload, ViewTimer::Progress}) {
+    self->stop_timer(timer);
+  }
   if (self->network_handler != 0) {
     g_signal_handler_disconnect(g_network_monitor_get_default(), self->network_handler);
   }
@@ -238,7 +283,7 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     return FALSE;
   }
   // With its process gone the page never hands a key back: the window acts on it at once.
-  if (page_process_alive(self->view) && gtk_window_propagate_key_event(window, event)) return TRUE;
+  if (self->life->page_alive() && gtk_window_propagate_key_event(window, event)) return TRUE;
   const KeyChord chord = chord_of(event);
   if (auto item = accelerated(self, event, chord)) {
     activate_item(self, item);
@@ -261,9 +306,15 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   return TRUE;
 }
 
-// -- loads that fail ---------------------------------------------------------------------------
+// -- a page's life: loads, failures, processes that end -----------------------------------------
 
-LoadFailureKind failure_kind(const GError* error) {
+std::optional<LoadFailureKind> failure_kind(const GError* error) {
+  // A load the user or the page stopped, or one that became a download, has nothing to show.
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
+      error->domain == WEBKIT_DOWNLOAD_ERROR) {
+    return std::nullopt;
+  }
   if (error->domain == G_RESOLVER_ERROR) return LoadFailureKind::HostNotFound;
   if (error->domain == G_IO_ERROR) {
     switch (error->code) {
@@ -284,71 +335,75 @@ LoadFailureKind failure_kind(const GError* error) {
   return LoadFailureKind::Other;
 }
 
-gboolean on_retry(gpointer data) {
-  auto* self = static_cast<WebWindow*>(data);
-  self->retry_source = 0;
-  if (self->showing_failure || self->failure_page_pending) {
-    webkit_web_view_load_uri(self->view, self->failed_address.c_str());
-  }
-  return G_SOURCE_REMOVE;
-}
-
-void show_failure(WebWindow* self, const char* address, LoadFailureKind kind) {
-  const LoadFailure failure{self->host->menu().about.name, self->mark_uri, address, kind};
-  self->failed_address = address;
-  self->failure_page_pending = true;
-  self->attempts += 1;
-  if (self->retry_source != 0) g_source_remove(self->retry_source);
-  const auto delay = retry_delay(self->attempts);
-  self->retry_source = g_timeout_add_seconds(static_cast<guint>(delay.count()), on_retry, self);
-  // Shown under the failed address, so Reload and Retry load that address again.
-  show_own_page(self->view, load_failure_page(failure), address);
+// The gravest of the faults the engine found in a certificate.
+CertificateFault certificate_fault(GTlsCertificateFlags flags) {
+  if ((flags & G_TLS_CERTIFICATE_REVOKED) != 0) return CertificateFault::Revoked;
+  if ((flags & G_TLS_CERTIFICATE_BAD_IDENTITY) != 0) return CertificateFault::WrongHost;
+  if ((flags & G_TLS_CERTIFICATE_UNKNOWN_CA) != 0) return CertificateFault::UnknownIssuer;
+  if ((flags & G_TLS_CERTIFICATE_EXPIRED) != 0) return CertificateFault::Expired;
+  if ((flags & G_TLS_CERTIFICATE_NOT_ACTIVATED) != 0) return CertificateFault::NotYetValid;
+  if ((flags & G_TLS_CERTIFICATE_INSECURE) != 0) return CertificateFault::Insecure;
+  return CertificateFault::Other;
 }
 
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* address, GError* error,
                         gpointer data) {
-  // A load the user or the page stopped, or one that became a download, has nothing to show.
-  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-      error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
-      error->domain == WEBKIT_DOWNLOAD_ERROR) {
-    return FALSE;
-  }
-  show_failure(static_cast<WebWindow*>(data), address, failure_kind(error));
+  const auto kind = failure_kind(error);
+  if (!kind) return FALSE;
+  static_cast<WebWindow*>(data)->life->load_failed(address, *kind);
   return TRUE;
 }
 
-gboolean on_tls_errors(WebKitWebView*, char* address, GTlsCertificate*, GTlsCertificateFlags,
+gboolean on_tls_errors(WebKitWebView*, char* address, GTlsCertificate*, GTlsCertificateFlags flags,
                        gpointer data) {
-  show_failure(static_cast<WebWindow*>(data), address, LoadFailureKind::NotSecure);
+  static_cast<WebWindow*>(data)->life->load_failed(address, LoadFailureKind::NotSecure,
+                                                   certificate_fault(flags));
   return TRUE;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  ViewController& life = *static_cast<WebWindow*>(data)->life;
+  switch (event) {
+    case WEBKIT_LOAD_STARTED: {
+      const char* address = webkit_web_view_get_uri(view);
+      life.load_started(address != nullptr ? address : "");
+      return;
+    }
+    case WEBKIT_LOAD_REDIRECTED:
+      return;
+    case WEBKIT_LOAD_COMMITTED:
+      life.load_committed();
+      // A document that loads has a network process behind it: the one to watch.
+      refresh_network_watch();
+      return;
+    case WEBKIT_LOAD_FINISHED:
+      life.load_finished();
+      return;
+  }
+}
+
+void on_progress(WebKitWebView* view, GParamSpec*, gpointer data) {
+  update_progress_line(static_cast<WebWindow*>(data)->progress_line, view);
+}
+
+// The address the view shows, or the last one its port saw (a dead process may leave none).
+std::string shown_address(const WebWindow* self) {
+  const char* uri = webkit_web_view_get_uri(self->view);
+  return uri != nullptr && *uri != '\0' ? uri : self->webview_port->url();
+}
+
+// The engine starts no new web process until the view loads again, keeps the last picture on
+// screen and never hands back the keys it had sent to the page: the controller decides what
+// comes instead.
+void on_web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  // A new document: what the page before it held (listeners, channel data, resources, menus)
-  // goes.
-  self->host->page_committed(self->webview_port);
-  if (self->failure_page_pending) {
-    self->failure_page_pending = false;
-    self->showing_failure = true;
-    return;
-  }
-  // A page of the web is on screen again.
-  self->showing_failure = false;
-  self->attempts = 0;
-  if (self->retry_source != 0) {
-    g_source_remove(self->retry_source);
-    self->retry_source = 0;
-  }
+  if (!self->webview_port->alive()) return;  // the window is going
+  self->life->web_process_ended(shown_address(self),
+                                reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
 }
 
 void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
-  auto* self = static_cast<WebWindow*>(data);
-  if (!available || !self->showing_failure) return;
-  if (self->retry_source != 0) g_source_remove(self->retry_source);
-  self->retry_source = 0;
-  webkit_web_view_load_uri(self->view, self->failed_address.c_str());
+  if (available) static_cast<WebWindow*>(data)->life->network_back();
 }
 
 // -- navigations the window does not show ------------------------------------------------------
@@ -451,10 +506,12 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   gtk_window_set_title(GTK_WINDOW(box), gtk_window_get_title(self->window));
   auto* state = new DialogState{webkit_script_dialog_ref(dialog), view};
   if (type != WEBKIT_SCRIPT_DIALOG_ALERT) {
-    gtk_dialog_add_button(GTK_DIALOG(box), leaving ? "Stay" : "Cancel", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(box), leaving ? "_Stay" : "_Cancel", GTK_RESPONSE_CANCEL);
   }
-  gtk_dialog_add_button(GTK_DIALOG(box), leaving ? "Leave" : "OK", GTK_RESPONSE_OK);
-  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  // Leaving is chosen on purpose (a click, Alt+L), never by Enter alone.
+  gtk_dialog_add_button(GTK_DIALOG(box), leaving ? "_Leave" : "_OK", GTK_RESPONSE_OK);
+  // Enter takes the safe choice: a page asking before it is left keeps its unsaved work.
+  gtk_dialog_set_default_response(GTK_DIALOG(box), leaving ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_OK);
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
     state->entry = gtk_entry_new();
     const char* text = webkit_script_dialog_prompt_get_default_text(dialog);
@@ -527,6 +584,47 @@ void set_icon(GtkWindow* window, const std::string& installed,
   gtk_window_set_default_icon(pixbuf.get());
 }
 
+// Every signal a window and its web view take, in one list. The page's life (loads, failures,
+// processes that end, progress) goes to the view's controller; the rest to the handlers above and
+// to the files named.
+void connect_signals(WebWindow* self, Host& host, const std::string& webview_label) {
+  GtkWidget* window = GTK_WIDGET(self->window);
+  WebKitWebView* view = self->view;
+  // Connected first, so "native://destroyed" still reaches the page before the ports go
+  // (window_events.cpp: configure, size, focus, scale, theme, drag and drop, destroy).
+  connect_window_events(self->window, view, self->window_port,
+                        host.window_events(self->window_port, webview_label));
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), self);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), self);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), self);
+
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), self);
+  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), self);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_ended), self);
+  g_signal_connect(view, "notify::estimated-load-progress", G_CALLBACK(on_progress), self);
+  g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), self);
+  self->network_handler = g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                                           G_CALLBACK(on_network_changed), self);
+
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), self);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), self);
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), self);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), self);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), self);
+  // notifications.cpp: permission-request, query-permission-state, show-notification.
+  connect_notifications(view, host);
+  // The page's calls arrive on its user content manager (bridge_transport.cpp), connected where
+  // the manager is made.
+}
+
+// When the engine's network process ends, every page on screen has lost its storage.
+void network_process_ended() {
+  for (WebWindow* self : g_windows) self->life->network_process_ended(shown_address(self));
+}
+
 }  // namespace
 
 GtkWindow* find_window(std::string_view label) {
@@ -588,7 +686,8 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   self->box = GTK_BOX(box);
   gtk_box_pack_start(GTK_BOX(box), download_bar_new(self->view), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(box), with_load_progress(self->view, host), TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(box), overlay_with_progress_line(self->view, &self->progress_line),
+                     TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
   self->window_port->set_menu_renderers(
       [self](const std::shared_ptr<MenuNode>& menu) { render_menu_bar(self, menu); },
@@ -596,38 +695,22 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
         show_popup(self, menu, at);
       });
 
+  const std::string mark_uri = png_data_uri(host.window_icon());
+  self->life = std::make_unique<ViewController>(
+      ViewController::Setup{host.menu().about.name, mark_uri, host.application_location()}, *self);
   host.webview_created(self->webview_port, self->window_port);
   g_windows.push_back(self);
-  // Connected first, so "native://destroyed" still reaches the page before the ports go.
-  connect_window_events(self->window, self->view, self->window_port,
-                        host.window_events(self->window_port, spec.webview_label));
-  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), self);
-  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self);
-  g_signal_connect(self->view, "notify::uri", G_CALLBACK(on_uri_changed), self);
-  g_signal_connect(self->view, "load-changed", G_CALLBACK(on_load_changed), self);
-  g_signal_connect(self->view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
-  connect_notifications(self->view, host);
   g_object_set_data(G_OBJECT(self->view), kWindowKey, self);
-  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), self);
-  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), self);
-  g_signal_connect(self->view, "button-press-event", G_CALLBACK(on_button_press), self);
-  g_signal_connect(self->view, "close", G_CALLBACK(on_view_close), self);
-  g_signal_connect(self->view, "load-failed", G_CALLBACK(on_load_failed), self);
-  g_signal_connect(self->view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), self);
-  g_signal_connect(self->view, "decide-policy", G_CALLBACK(on_decide_policy), self);
-  g_signal_connect(self->view, "create", G_CALLBACK(on_create), self);
-  g_signal_connect(self->view, "script-dialog", G_CALLBACK(on_script_dialog), self);
-  self->network_handler = g_signal_connect(g_network_monitor_get_default(), "network-changed",
-                                           G_CALLBACK(on_network_changed), self);
+  connect_signals(self, host, spec.webview_label);
 
+  // The network process starts with the first load; the first commit finds it.
+  watch_network_process(network_process_ended);
   // The load starts the web process, which then starts up on the other core while the window's
   // icon, menu bar and size are made here; none of them is read before the main loop runs again.
   self->webview_port->set_url(spec.start_address);
   webkit_web_view_load_uri(self->view, spec.start_address.c_str());
 
   set_icon(self->window, std::string(host.identifier()), host.window_icon());
-  self->mark_uri = png_data_uri(host.window_icon());
-  watch_page_process(self->view, host, self->webview_port, self->mark_uri);
   self->window_port->set_menu(host.default_menu());
   // The menu bar comes on top of the content area.
   int menu_height = 0;

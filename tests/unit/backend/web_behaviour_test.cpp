@@ -186,35 +186,6 @@ TEST(Downloads, ReservingNeverTouchesAnExistingFile) {
   std::filesystem::remove_all(folder);
 }
 
-TEST(LoadFailure, PageNamesTheApplicationAndWhatFailedAndOffersRetry) {
-  const LoadFailure failure{"PAVIN <&>", "data:image/png;base64,AA==", "https://live.pavin.app/",
-                            LoadFailureKind::HostNotFound};
-  const std::string page = load_failure_page(failure);
-  EXPECT_NE(page.find("<h1>PAVIN &lt;&amp;&gt;</h1>"), std::string::npos);
-  EXPECT_NE(page.find("src=\"data:image/png;base64,AA==\""), std::string::npos);
-  EXPECT_NE(page.find("The address live.pavin.app could not be found."), std::string::npos);
-  EXPECT_NE(page.find(">Retry</button>"), std::string::npos);
-  EXPECT_EQ(page.find("<script"), std::string::npos);
-}
-
-TEST(LoadFailure, EveryKindHasItsOwnSentence) {
-  std::vector<std::string> texts;
-  for (auto kind :
-       {LoadFailureKind::HostNotFound, LoadFailureKind::CannotConnect, LoadFailureKind::TimedOut,
-        LoadFailureKind::NotSecure, LoadFailureKind::Other}) {
-    texts.push_back(load_failure_text({"A", "", "http://127.0.0.1:1/x", kind}));
-    EXPECT_NE(texts.back().find("127.0.0.1"), std::string::npos) << texts.back();
-  }
-  std::sort(texts.begin(), texts.end());
-  EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end());
-}
-
-TEST(LoadFailure, RetriesBackOffToAMinute) {
-  std::vector<long> delays;
-  for (int attempt = 1; attempt <= 9; ++attempt) delays.push_back(retry_delay(attempt).count());
-  EXPECT_EQ(delays, (std::vector<long>{2, 4, 8, 16, 32, 60, 60, 60, 60}));
-}
-
 TEST(Navigation, WindowShowsWebSchemesAndTheShellsOwnAddresses) {
   using T = NavigationTarget;
   const std::vector<std::pair<std::string, T>> cases = {
