@@ -143,6 +143,44 @@ class DeadNetworkProcess(unittest.TestCase):
             self.assertTrue(helpers(app, "NetworkProcess"))
 
 
+    def test_killed_under_a_writing_page_storage_works_again_and_keeps_what_it_said(self):
+        s = session()
+        app = s.launch("storage_writer.html")
+        try:
+            app.wait_window()
+            first = reported(s, "loaded")
+            reported(s, "written", lambda r: r["run"] == first["run"] and r["indexed"] >= 20)
+            kill_helpers(app, "NetworkProcess")
+            # The window loads the page again by itself, and its storage works there.
+            second = reported(s, "loaded", lambda r: r["run"] != first["run"], timeout=15)
+            self.assertNotIn("error", second)
+            written = reported(s, "written",
+                               lambda r: r["run"] == second["run"] and r["indexed"] >= 25)
+            self.assertEqual(written["errors"], [])
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0)
+            told = [r for r in s.results.posted
+                    if r.get("name") == "written" and r["run"] == second["run"]][-1]
+        finally:
+            app.kill()
+        # Everything that load was told it had written is there at the next start.
+        app = s.launch("storage_writer.html")
+        try:
+            app.wait_window()
+            kept = reported(s, "loaded")
+            self.assertGreaterEqual(kept["local"].get(second["run"], 0), told["local"], kept)
+            self.assertGreaterEqual(kept["indexed"].get(second["run"], 0), told["indexed"], kept)
+        finally:
+            app.kill()
+
+
+def reported(s, name, condition=lambda r: True, timeout=30):
+    """The first result called `name` that meets `condition`."""
+    got = s.results.wait_for(
+        lambda got: any(r.get("name") == name and condition(r) for r in got), timeout)
+    return next(r for r in got if r.get("name") == name and condition(r))
+
+
 class SecondStart(unittest.TestCase):
     def start_again(self, env):
         """Starts the program once more and returns (exit status, standard error)."""
