@@ -60,4 +60,10 @@ inline std::string not_installed(std::string_view application) {
   return text.append(" is not installed");
 }
 
+// Revealing files where no file manager answered and their folder could not be opened either.
+inline std::string reveal_failed(std::string_view reason) {
+  return "No file manager showed the files, and their folder could not be opened: " +
+         std::string(reason);
+}
+
 }  // namespace lumex::opening

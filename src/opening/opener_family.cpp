@@ -101,8 +101,7 @@ Result<void> reveal_item_in_dir(Job& job, SystemOpener& opener) {
     if (!uri) return Error{os_error_text(EINVAL)};
     uris.push_back(std::move(*uri));
   }
-  opener.reveal(uris);
-  return {};
+  return opener.reveal(uris);
 }
 
 class OpenerFamily final : public bridge::CommandFamily {

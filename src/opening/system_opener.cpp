@@ -1,5 +1,6 @@
 #include "opening/system_opener.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "config/build_settings.h"
@@ -23,8 +24,11 @@ class PlatformOpener final : public SystemOpener {
     return spawn_detached(argv);
   }
 
-  void reveal(const std::vector<std::string>& file_uris) override {
-    platform::reveal_in_file_manager(file_uris);
+  Result<void> reveal(const std::vector<std::string>& file_uris) override {
+    if (file_uris.empty() || platform::reveal_in_file_manager(file_uris)) return {};
+    return open_containing_folders(file_uris, [this](std::string_view folder) {
+      return open(folder, std::nullopt);
+    });
   }
 
  private:
@@ -39,6 +43,20 @@ std::string os_error_text(int error_number) {
 
 Result<void> spawn_detached(const std::vector<std::string>& argv) {
   if (platform::Failure failed = platform::spawn_detached(argv)) return Error{std::move(*failed)};
+  return {};
+}
+
+Result<void> open_containing_folders(const std::vector<std::string>& file_uris,
+                                     const std::function<Result<void>(std::string_view)>& open) {
+  std::vector<std::string> folders;
+  for (const std::string& uri : file_uris) {
+    // "file:///a/b" is held by "file:///a/"; the root holds itself.
+    const std::size_t slash = uri.find_last_of('/');
+    std::string folder = uri.substr(0, slash == std::string::npos ? uri.size() : slash + 1);
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+    if (auto opened = open(folder); !opened) return Error{reveal_failed(opened.error().message)};
+    folders.push_back(std::move(folder));
+  }
   return {};
 }
 

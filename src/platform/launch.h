@@ -25,7 +25,8 @@ std::vector<std::string> open_command(std::string_view opener_program, std::stri
 // of its own, with standard input and output on /dev/null. Returns once it has been started.
 Failure spawn_detached(const std::vector<std::string>& argv);
 
-// Asks the file manager to show these files (file:// URIs) selected. The outcome is not checked.
-void reveal_in_file_manager(const std::vector<std::string>& file_uris);
+// Asks the file manager on the session bus to show these files (file:// URIs) selected. False
+// when no file manager took the request (no session bus, none running, or it failed).
+bool reveal_in_file_manager(const std::vector<std::string>& file_uris);
 
 }  // namespace lumex::platform

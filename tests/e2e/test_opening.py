@@ -12,7 +12,7 @@ import unittest
 from pathlib import Path
 
 import harness
-from dbus_standin import FileManagerStandIn
+from dbus_standin import FileManagerStandIn, NotificationsStandIn
 from harness import session
 
 RECORDER = Path(__file__).resolve().parent / "record-opener"
@@ -141,7 +141,7 @@ class Opening(unittest.TestCase):
             "reveal_missing": NOT_FOUND,
             "reveal_string": "invalid args `paths` for command `reveal_item_in_dir`: invalid "
                              "type: string \"/tmp\", expected a sequence",
-            "reveal_existing": ok,  # no session bus here: the request's outcome is not checked
+            "reveal_existing": ok,  # no session bus here: the folder is opened instead
             "open_path": "Command plugin:opener|open_path not allowed by ACL",
             "shell_execute": "Command plugin:shell|execute not allowed by ACL",
         }
@@ -150,7 +150,9 @@ class Opening(unittest.TestCase):
             got[name] = ok if result.get("ok") and result.get("value") is None else (
                 result.get("error") if result.get("ok") is False else result)
         self.assertEqual(got, {name: value for name, value in expected.items()})
-        self.assertEqual(self.opened(8), [
+        folder = (self.dir / "files").resolve().as_uri() + "/"
+        self.assertEqual(self.opened(9), [
+            [folder],
             ["firefox", "https://ff.example/"],
             ["https://ab"],
             ["https://ab.example/path"],
@@ -172,6 +174,24 @@ class Opening(unittest.TestCase):
         finally:
             bus.close()
         self.assertFalse(os.path.exists("/.flatpak-info"))
+
+    def test_reveal_without_a_file_manager_opens_the_folder(self):
+        self.reveal_paths()
+        folder = (self.dir / "files").resolve().as_uri() + "/"
+        # No session bus at all, then a bus where no file manager runs (a notification service
+        # only): the folder that holds both files is opened once, and the call succeeds.
+        for bus in (None, NotificationsStandIn()):
+            try:
+                if bus:
+                    self.s.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+                if self.log.exists():
+                    self.log.unlink()
+                results = self.s.run_page("reveal.html")
+                self.assertEqual(results["reveal"].get("value", "missing"), None, results)
+                self.assertEqual(self.opened(1), [[folder]])
+            finally:
+                if bus:
+                    bus.close()
 
 
 if __name__ == "__main__":

@@ -187,11 +187,11 @@ Failure spawn_detached(const std::vector<std::string>& argv) {
   return std::nullopt;
 }
 
-void reveal_in_file_manager(const std::vector<std::string>& file_uris) {
+bool reveal_in_file_manager(const std::vector<std::string>& file_uris) {
   GError* raw_error = nullptr;
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
   GErrorPtr error(raw_error);
-  if (!bus) return;
+  if (!bus) return false;
   GVariantBuilder uris;
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
   for (const std::string& uri : file_uris) g_variant_builder_add(&uris, "s", uri.c_str());
@@ -201,6 +201,7 @@ void reveal_in_file_manager(const std::vector<std::string>& file_uris) {
       "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
       G_DBUS_CALL_FLAGS_NONE, kRevealTimeoutMs, nullptr, &raw_error));
   error.reset(raw_error);
+  return reply != nullptr;
 }
 
 }  // namespace lumex::platform

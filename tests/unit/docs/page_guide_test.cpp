@@ -116,7 +116,10 @@ class NoOpener final : public opening::SystemOpener {
     ADD_FAILURE() << "something was opened";
     return {};
   }
-  void reveal(const std::vector<std::string>&) override { ADD_FAILURE() << "something shown"; }
+  Result<void> reveal(const std::vector<std::string>&) override {
+    ADD_FAILURE() << "something shown";
+    return {};
+  }
 };
 
 // The page's calls as the running program handles them: the compiled-in access table, the

@@ -33,9 +33,10 @@ class RecordingOpener final : public SystemOpener {
                       application ? std::optional<std::string>(*application) : std::nullopt});
     return {};
   }
-  void reveal(const std::vector<std::string>& uris) override {
+  Result<void> reveal(const std::vector<std::string>& uris) override {
     std::lock_guard lock(mutex);
     revealed.push_back(uris);
+    return {};
   }
   std::mutex mutex;
   std::optional<std::string> fail_with;
@@ -215,6 +216,28 @@ TEST_F(Commands, RevealShowsCanonicalFileUrisOrFailsOnTheFirstMissingPath) {
             (std::vector<std::vector<std::string>>{
                 {"file://" + dir + "/a%20b.txt", "file://" + dir + "/sub"}, {}}));
   std::filesystem::remove_all(dir);
+}
+
+// Where no file manager answers, the folders holding the files are opened, each once; the call
+// fails only when one cannot be.
+TEST(Reveal, WithoutAFileManagerOpensTheHoldingFoldersOrSaysWhyItCouldNot) {
+  std::vector<std::string> opened;
+  std::optional<std::string> fail_with;
+  const auto open = [&](std::string_view folder) -> Result<void> {
+    if (fail_with) return Error{*fail_with};
+    opened.emplace_back(folder);
+    return {};
+  };
+  EXPECT_TRUE(open_containing_folders(
+      {"file:///d/a%20b.txt", "file:///d/sub", "file:///e/c", "file:///d/x", "file:///"}, open));
+  EXPECT_EQ(opened, (std::vector<std::string>{"file:///d/", "file:///e/", "file:///"}));
+
+  fail_with = "No such file or directory";
+  const auto failed = open_containing_folders({"file:///d/a"}, open);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message,
+            "No file manager showed the files, and their folder could not be opened: No such file "
+            "or directory");
 }
 
 TEST_F(Commands, FamiliesKnowOnlyTheirCommands) {
