@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backend/crash_policy.h"
+#include "backend/gtk/notification_relay.h"
 #include "backend/gtk/own_page.h"
 #include "backend/load_failure.h"
 
@@ -46,6 +47,7 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
   // What the dead page held natively (listeners, channels, resources, the close subscription)
   // goes now, as on a navigation: nothing of it can be answered any more.
   watch->host->page_ended(*watch->port);
+  withdraw_notifications(view);
 
   const char* uri = webkit_web_view_get_uri(view);
   const std::string address = uri != nullptr && *uri != '\0' ? uri : watch->port->url();

@@ -4,7 +4,7 @@
 
 #include "backend/gtk/downloads.h"
 #include "backend/gtk/gobject_ptr.h"
-#include "backend/gtk/notifications.h"
+#include "backend/gtk/notification_relay.h"
 
 namespace lumex::backend::gtk {
 

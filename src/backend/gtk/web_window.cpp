@@ -13,7 +13,7 @@
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/load_progress.h"
 #include "backend/gtk/menu_bar.h"
-#include "backend/gtk/notifications.h"
+#include "backend/gtk/notification_relay.h"
 #include "backend/gtk/own_page.h"
 #include "backend/gtk/ports.h"
 #include "backend/gtk/process_watch.h"
@@ -147,6 +147,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   if (self->network_handler != 0) {
     g_signal_handler_disconnect(g_network_monitor_get_default(), self->network_handler);
   }
+  withdraw_notifications(self->view);
   self->webview_port->detach();
   self->window_port->detach();
   std::erase(g_windows, self);
@@ -326,9 +327,10 @@ gboolean on_tls_errors(WebKitWebView*, char* address, GTlsCertificate*, GTlsCert
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  // A new document: what the page before it held (listeners, channel data, resources, menus)
-  // goes.
+  // A new document: what the page before it held (listeners, channel data, resources, menus,
+  // notifications) goes.
   self->host->page_committed(self->webview_port);
+  withdraw_notifications(self->view);
   if (self->failure_page_pending) {
     self->failure_page_pending = false;
     self->showing_failure = true;
