@@ -12,7 +12,7 @@ import unittest
 from pathlib import Path
 
 import harness
-from dbus_standin import NotificationsSpoofer, NotificationsStandIn
+from dbus_standin import FileManagerStandIn, NotificationsSpoofer, NotificationsStandIn
 from harness import session
 
 SLOW_DATA = bytes(range(256)) * 8192  # 2 MiB
@@ -393,18 +393,27 @@ class Notifications(unittest.TestCase):
         self.fail(f"{what}: not within {timeout}s")
 
 
-class NotificationsWithoutABus(unittest.TestCase):
+class NotificationsWithoutAService(unittest.TestCase):
     def test_notifications_close_quietly_when_no_one_can_show_them(self):
         s = session()  # its programs run with no session bus
-        results, app = s.run_page("notify.html", keep=True)
+        other = FileManagerStandIn()  # a bus on which no one shows notifications
+        saved = s.env["DBUS_SESSION_BUS_ADDRESS"]
         try:
-            self.assertEqual(results["before"].get("value"), "granted")
-            self.assertEqual(results["first"].get("value"), "shown", results["first"])
-            self.assertEqual(results["second"].get("value"), "shown", results["second"])
-            posted(s, "closed")
-            self.assertTrue(app.running())
+            for name, address in [("no session bus", saved), ("no service", other.address)]:
+                with self.subTest(name):
+                    s.env["DBUS_SESSION_BUS_ADDRESS"] = address
+                    results, app = s.run_page("notify.html", keep=True)
+                    try:
+                        self.assertEqual(results["before"].get("value"), "granted")
+                        self.assertEqual(results["first"].get("value"), "shown", results)
+                        self.assertEqual(results["second"].get("value"), "shown", results)
+                        posted(s, "closed")
+                        self.assertTrue(app.running())
+                    finally:
+                        app.kill()
         finally:
-            app.kill()
+            s.env["DBUS_SESSION_BUS_ADDRESS"] = saved
+            other.close()
 
 
 if __name__ == "__main__":

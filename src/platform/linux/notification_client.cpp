@@ -187,14 +187,14 @@ class NotificationClient final : public DesktopNotifications {
       self->drop_all();
       return;
     }
-    GVariantIter* capabilities = nullptr;
-    g_variant_get(reply.get(), "(as)", &capabilities);
+    const GVariantPtr list(g_variant_get_child_value(reply.get(), 0));
+    GVariantIter capabilities;
+    g_variant_iter_init(&capabilities, list.get());
     const char* capability = nullptr;
     bool markup = false;
-    while (g_variant_iter_next(capabilities, "&s", &capability)) {
+    while (g_variant_iter_next(&capabilities, "&s", &capability)) {
       if (g_strcmp0(capability, "body-markup") == 0) markup = true;
     }
-    g_variant_iter_free(capabilities);
     self->markup_ = markup;
     self->state_ = State::Ready;
     auto waiting = std::exchange(self->waiting_, {});
