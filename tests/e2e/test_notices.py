@@ -248,8 +248,14 @@ class Notifications(unittest.TestCase):
             self.assertEqual([c["id"] for c in closes], [second["id"]])
 
             if wm:
-                self.s.xdotool("windowminimize", "--sync", app.window)
-                self.assertNotIn(app.window, self.visible())
+                # A window manager that has not yet taken the new window on may drop the first
+                # request: ask again until the window is gone from the screen.
+                def minimised():
+                    if app.window not in self.visible():
+                        return True
+                    self.s.xdotool("windowminimize", app.window, check=False)
+                    return False
+                self.wait_for(minimised, "window minimised")
             self.bus.clicked(first["id"])
             posted(self.s, "clicked")
             if wm:

@@ -143,11 +143,8 @@ class NotificationRelay {
   void activated(DesktopNotifications::Id id, const std::string& token) {
     const auto it = find(id);
     if (it == shown_.end()) return;
-    // Kept while the page's handler runs: it may close the notification.
-    const GObjectPtr<WebKitNotification> notification(
-        WEBKIT_NOTIFICATION(g_object_ref((*it)->notification.get())));
     if (const auto view = (*it)->view_widget()) bring_forward(view.get(), token);
-    webkit_notification_clicked(notification.get());
+    webkit_notification_clicked((*it)->notification.get());
   }
 
   void closed(DesktopNotifications::Id id) {
@@ -221,7 +218,7 @@ gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notificat
 
 }  // namespace
 
-void setup_notification_permissions(WebKitWebContext* context, const Host& host) {
+void setup_notifications(WebKitWebContext* context, const Host& host) {
   const char* app_name = g_get_application_name();
   auto* relay =
       new NotificationRelay({app_name != nullptr ? app_name : "", std::string(host.identifier())});

@@ -15,7 +15,7 @@ namespace lumex::backend::gtk {
 
 // Grants notifications to the application's origin in every web process of `context`, and gives
 // `context` the relay its web views' notifications go through.
-void setup_notification_permissions(WebKitWebContext* context, const Host& host);
+void setup_notifications(WebKitWebContext* context, const Host& host);
 
 // Answers the view's notification permission requests and queries, and shows its notifications.
 void connect_notifications(WebKitWebView* view, const Host& host);

@@ -21,7 +21,7 @@ WebKitWebContext* make_context(const Host& host) {
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
   connect_downloads(context);
-  setup_notification_permissions(context, host);
+  setup_notifications(context, host);
   return context;
 }
 
