@@ -4,8 +4,9 @@ FileManagerStandIn owns org.freedesktop.FileManager1 and records every ShowItems
 s startup_id) call it receives, answering each with an empty reply (after `reply_delay` seconds
 when given: a slow file manager). NotificationsStandIn owns org.freedesktop.Notifications: it
 records Notify and CloseNotification calls, answers GetCapabilities, and sends the signals a
-desktop sends when the user clicks or closes a notification. Both speak the D-Bus wire protocol
-themselves (little endian, EXTERNAL authentication), so they need nothing beyond the Python
+desktop sends when the user clicks or closes a notification. NotificationsSpoofer is another
+program on that bus sending the same signals without owning the name. All speak the D-Bus wire
+protocol themselves (little endian, EXTERNAL authentication), so they need nothing beyond the Python
 standard library.
 """
 
@@ -185,14 +186,19 @@ class _BusStandIn:
 
     BUS_NAME = ""
 
-    def __init__(self, reply_delay=0.0):
+    def __init__(self, reply_delay=0.0, address=None, replaceable=False, replace=False):
+        """With `address`, joins that bus (another stand-in's) in place of starting one.
+        `replaceable` lets a later stand-in take the name over; `replace` takes it over."""
         self.reply_delay = reply_delay
-        self.daemon = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
-        self.address = self.daemon.stdout.readline().decode().strip()
-        if not self.address:
-            raise RuntimeError("dbus-daemon printed no address")
+        self.daemon = None
+        if address is None:
+            self.daemon = subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+            address = self.daemon.stdout.readline().decode().strip()
+            if not address:
+                raise RuntimeError("dbus-daemon printed no address")
+        self.address = address
         self.calls = []
         self._cond = threading.Condition()
         self._serial = 0
@@ -200,7 +206,8 @@ class _BusStandIn:
         self._sock = _connect(self.address)
         self._buf = bytearray()
         self._call_bus("Hello")
-        self._call_bus("RequestName", "su", self._body_su(self.BUS_NAME, 4))
+        flags = 4 | (1 if replaceable else 0) | (2 if replace else 0)  # 4: do not queue
+        self._call_bus("RequestName", "su", self._body_su(self.BUS_NAME, flags))
         self._owned = threading.Event()
         self._thread = threading.Thread(target=self._serve, daemon=True)
         self._thread.start()
@@ -270,7 +277,8 @@ class _BusStandIn:
                 reader.align(8)
                 code = reader.byte()
                 fields[code] = reader.value(reader.signature())
-            if kind == SIGNAL and fields.get(MEMBER) == "NameAcquired":
+            if (kind == SIGNAL and fields.get(MEMBER) == "NameAcquired"
+                    and _Reader(message[header_len:]).string() == self.BUS_NAME):
                 self._owned.set()
             if kind != METHOD_CALL:
                 continue
@@ -313,13 +321,17 @@ class _BusStandIn:
         try:
             self._sock.close()
         finally:
-            self.daemon.terminate()
-            try:
-                self.daemon.wait(10)
-            except subprocess.TimeoutExpired:
-                self.daemon.kill()
-                self.daemon.wait(10)
-            self.daemon.stdout.close()
+            if self.daemon is not None:
+                self._stop_daemon()
+
+    def _stop_daemon(self):
+        self.daemon.terminate()
+        try:
+            self.daemon.wait(10)
+        except subprocess.TimeoutExpired:
+            self.daemon.kill()
+            self.daemon.wait(10)
+        self.daemon.stdout.close()
 
 
 class FileManagerStandIn(_BusStandIn):
@@ -334,17 +346,41 @@ class FileManagerStandIn(_BusStandIn):
         return "", b""
 
 
-class NotificationsStandIn(_BusStandIn):
-    """Records {"method": "Notify", "app_name", "replaces_id", "app_icon", "summary", "body",
-    "actions", "hints", "expire_timeout", "id"} and {"method": "CloseNotification", "id"}."""
+class _NotificationSignals:
+    """The signals a notification service sends, from whichever connection this is."""
 
     BUS_NAME = "org.freedesktop.Notifications"
     PATH = "/org/freedesktop/Notifications"
+
+    def clicked(self, notification, token=None):
+        """What the desktop sends when the user clicks the notification's body."""
+        if token is not None:
+            w = _Writer()
+            w.u32(notification)
+            w.string(token)
+            self.signal(self.PATH, self.BUS_NAME, "ActivationToken", "us", bytes(w.buf))
+        w = _Writer()
+        w.u32(notification)
+        w.string("default")
+        self.signal(self.PATH, self.BUS_NAME, "ActionInvoked", "us", bytes(w.buf))
+
+    def closed(self, notification, reason=2):
+        """NotificationClosed: 1 expired, 2 dismissed by the user, 3 closed by a call."""
+        w = _Writer()
+        w.u32(notification)
+        w.u32(reason)
+        self.signal(self.PATH, self.BUS_NAME, "NotificationClosed", "uu", bytes(w.buf))
+
+
+class NotificationsStandIn(_NotificationSignals, _BusStandIn):
+    """Records {"method": "Notify", "app_name", "replaces_id", "app_icon", "summary", "body",
+    "actions", "hints", "expire_timeout", "id"} and {"method": "CloseNotification", "id"}."""
+
     CAPABILITIES = ["actions", "body", "body-markup"]
 
-    def __init__(self):
+    def __init__(self, **options):
         self._next_id = 0
-        super().__init__()
+        super().__init__(**options)
 
     def handle(self, interface, member, body):
         if interface != self.BUS_NAME:
@@ -374,21 +410,25 @@ class NotificationsStandIn(_BusStandIn):
             return "", b""
         return None
 
-    def clicked(self, notification, token=None):
-        """What the desktop sends when the user clicks the notification's body."""
-        if token is not None:
-            w = _Writer()
-            w.u32(notification)
-            w.string(token)
-            self.signal(self.PATH, self.BUS_NAME, "ActivationToken", "us", bytes(w.buf))
-        w = _Writer()
-        w.u32(notification)
-        w.string("default")
-        self.signal(self.PATH, self.BUS_NAME, "ActionInvoked", "us", bytes(w.buf))
 
-    def closed(self, notification, reason=2):
-        """NotificationClosed: 1 expired, 2 dismissed by the user, 3 closed by a call."""
-        w = _Writer()
-        w.u32(notification)
-        w.u32(reason)
-        self.signal(self.PATH, self.BUS_NAME, "NotificationClosed", "uu", bytes(w.buf))
+class NotificationsSpoofer(_NotificationSignals):
+    """Another program of the user on the same bus: it owns no name, yet broadcasts the
+    notification service's signals with the service's path and interface."""
+
+    def __init__(self, address):
+        self._sock = _connect(address)
+        self._serial = 0
+        self._send(METHOD_CALL, [
+            (PATH, "o", "/org/freedesktop/DBus"), (INTERFACE, "s", "org.freedesktop.DBus"),
+            (MEMBER, "s", "Hello"), (DESTINATION, "s", "org.freedesktop.DBus")])
+
+    def _send(self, kind, fields, sig="", body=b""):
+        self._serial += 1
+        self._sock.sendall(_message(kind, self._serial, fields, sig, body))
+
+    def signal(self, path, interface, member, sig, body):
+        self._send(SIGNAL, [(PATH, "o", path), (INTERFACE, "s", interface),
+                            (MEMBER, "s", member)], sig, body)
+
+    def close(self):
+        self._sock.close()

@@ -3,13 +3,16 @@ and a Cancel in the notice bar, then where it went; a slow load of the applicati
 thin progress line; "Save ... As" asks where; the application's page reaches the desktop's
 notification service, and a click on a notification brings the window forward."""
 
+import os
 import re
+import signal
 import subprocess
 import time
 import unittest
+from pathlib import Path
 
 import harness
-from dbus_standin import NotificationsStandIn
+from dbus_standin import FileManagerStandIn, NotificationsSpoofer, NotificationsStandIn
 from harness import session
 
 SLOW_DATA = bytes(range(256)) * 8192  # 2 MiB
@@ -245,8 +248,14 @@ class Notifications(unittest.TestCase):
             self.assertEqual([c["id"] for c in closes], [second["id"]])
 
             if wm:
-                self.s.xdotool("windowminimize", "--sync", app.window)
-                self.assertNotIn(app.window, self.visible())
+                # A window manager that has not yet taken the new window on may drop the first
+                # request: ask again until the window is gone from the screen.
+                def minimised():
+                    if app.window not in self.visible():
+                        return True
+                    self.s.xdotool("windowminimize", app.window, check=False)
+                    return False
+                self.wait_for(minimised, "window minimised")
             self.bus.clicked(first["id"])
             posted(self.s, "clicked")
             if wm:
@@ -269,6 +278,114 @@ class Notifications(unittest.TestCase):
         finally:
             app.kill()
 
+    def test_signals_from_another_program_on_the_bus_are_ignored(self):
+        results, app = self.s.run_page("notify.html", keep=True)
+        spoofer = NotificationsSpoofer(self.bus.address)
+        try:
+            first, second = self.bus.wait_calls(2, 10, "Notify")[:2]
+            # Another program of the user clicks the first (with a focus token of its own) and
+            # closes both: the page hears none of it.
+            spoofer.clicked(first["id"], token="spoofed-token")
+            spoofer.closed(first["id"], 2)
+            spoofer.closed(second["id"], 2)
+            time.sleep(1.5)
+            names = [r.get("name") for r in self.s.results.posted]
+            self.assertNotIn("clicked", names)
+            self.assertNotIn("closed", names)
+            # The service itself still reaches the page.
+            self.bus.clicked(first["id"])
+            posted(self.s, "clicked")
+            self.bus.closed(first["id"], 2)
+            posted(self.s, "closed")
+            self.assertTrue(app.running())
+        finally:
+            spoofer.close()
+            app.kill()
+
+    def test_signals_are_taken_from_whoever_owns_the_service_now(self):
+        # The first service lets a second one take its name over, then stays on the bus.
+        self.bus.close()
+        self.bus = NotificationsStandIn(replaceable=True)
+        self.s.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+        results, app = self.s.run_page("notify_again.html", keep=True)
+        successor = None
+        try:
+            first = self.bus.wait_calls(1, 10, "Notify")[0]
+            successor = NotificationsStandIn(address=self.bus.address, replace=True)
+            # What the first service showed went with it; it can no longer click anything.
+            posted(self.s, "closed 1")
+            self.bus.clicked(first["id"])
+            app.click(100, app.geometry()[3] - results["inner"]["value"] + 100)
+            second = successor.wait_calls(1, 10, "Notify")[0]
+            self.assertEqual(second["summary"], "number 2")
+            self.assertEqual(len(self.bus.wait_calls(1, 0, "Notify")), 1)
+            self.bus.clicked(second["id"])  # the same number, from the old owner
+            time.sleep(1)
+            names = [r.get("name") for r in self.s.results.posted]
+            self.assertNotIn("clicked 1", names)
+            self.assertNotIn("clicked 2", names)
+            successor.clicked(second["id"])
+            posted(self.s, "clicked 2")
+        finally:
+            app.kill()
+            if successor is not None:
+                successor.close()
+
+    def test_a_flood_is_bounded_in_number_and_length(self):
+        results, app = self.s.run_page("notify_many.html", keep=True)
+        try:
+            self.assertEqual(results["long"].get("value"), "shown", results["long"])
+            # 30 a minute reach the service; the page sees the other ten closed at once.
+            self.assertEqual(results["burst"].get("value"), {"shown": 39, "closed": 10},
+                             results["burst"])
+            shown = self.bus.wait_calls(30, 10, "Notify")
+            time.sleep(0.5)
+            self.assertEqual(len([c for c in self.bus.calls if c["method"] == "Notify"]), 30)
+            self.assertEqual(shown[0]["summary"], "t" * 199 + "\u2026")
+            self.assertEqual(shown[0]["body"], "b" * 999 + "\u2026")
+            self.assertEqual([c["summary"] for c in shown[1:30]],
+                             [f"burst {i}" for i in range(29)])
+            self.assertTrue(app.running())
+        finally:
+            app.kill()
+
+    def test_notifications_are_withdrawn_when_their_page_goes(self):
+        def navigate(app, inner):
+            app.click(100, app.geometry()[3] - inner + 100)
+
+        def reload(app, inner):
+            app.key("F5")
+
+        def end_web_process(app, inner):
+            for pid in harness.process_tree(app.proc.pid)[1:]:
+                try:
+                    program = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0]
+                except OSError:
+                    continue
+                if program.endswith(b"WebKitWebProcess"):
+                    os.kill(pid, signal.SIGKILL)
+
+        def close_window(app, inner):
+            app.key("ctrl+w")
+
+        for name, leave in [("navigation", navigate), ("reload", reload),
+                            ("web process end", end_web_process), ("window closed", close_window)]:
+            with self.subTest(name):
+                before = len(self.bus.calls)
+                results, app = self.s.run_page("notify_leave.html", keep=True)
+                try:
+                    self.assertEqual(results["shown"].get("value"), ["shown", "shown"], results)
+                    ids = [c["id"] for c in self.bus.wait_calls(before + 2, 10)[before:]
+                           if c["method"] == "Notify"]
+                    self.assertEqual(len(ids), 2)
+                    self.assertEqual(self.bus.calls[before + 2:], [])  # nothing withdrawn yet
+                    leave(app, results["inner"]["value"])
+                    closes = self.bus.wait_calls(before + 4, 10)[before + 2:]
+                    self.assertEqual(sorted(c["id"] for c in closes
+                                            if c["method"] == "CloseNotification"), ids)
+                finally:
+                    app.kill()
+
     def visible(self):
         return self.s.xdotool("search", "--onlyvisible", "--name", f"^{harness.WINDOW_TITLE}$",
                               check=False).split()
@@ -282,18 +399,27 @@ class Notifications(unittest.TestCase):
         self.fail(f"{what}: not within {timeout}s")
 
 
-class NotificationsWithoutABus(unittest.TestCase):
+class NotificationsWithoutAService(unittest.TestCase):
     def test_notifications_close_quietly_when_no_one_can_show_them(self):
         s = session()  # its programs run with no session bus
-        results, app = s.run_page("notify.html", keep=True)
+        other = FileManagerStandIn()  # a bus on which no one shows notifications
+        saved = s.env["DBUS_SESSION_BUS_ADDRESS"]
         try:
-            self.assertEqual(results["before"].get("value"), "granted")
-            self.assertEqual(results["first"].get("value"), "shown", results["first"])
-            self.assertEqual(results["second"].get("value"), "shown", results["second"])
-            posted(s, "closed")
-            self.assertTrue(app.running())
+            for name, address in [("no session bus", saved), ("no service", other.address)]:
+                with self.subTest(name):
+                    s.env["DBUS_SESSION_BUS_ADDRESS"] = address
+                    results, app = s.run_page("notify.html", keep=True)
+                    try:
+                        self.assertEqual(results["before"].get("value"), "granted")
+                        self.assertEqual(results["first"].get("value"), "shown", results)
+                        self.assertEqual(results["second"].get("value"), "shown", results)
+                        posted(s, "closed")
+                        self.assertTrue(app.running())
+                    finally:
+                        app.kill()
         finally:
-            app.kill()
+            s.env["DBUS_SESSION_BUS_ADDRESS"] = saved
+            other.close()
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 
 #include "backend/gtk/downloads.h"
 #include "backend/gtk/gobject_ptr.h"
-#include "backend/gtk/notifications.h"
+#include "backend/gtk/notification_relay.h"
 
 namespace lumex::backend::gtk {
 
@@ -21,7 +21,7 @@ WebKitWebContext* make_context(const Host& host) {
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
   connect_downloads(context);
-  setup_notification_permissions(context, host);
+  setup_notifications(context, host);
   return context;
 }
 

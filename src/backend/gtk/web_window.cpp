@@ -13,7 +13,7 @@
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/menu_bar.h"
 #include "backend/gtk/network_process_watch.h"
-#include "backend/gtk/notifications.h"
+#include "backend/gtk/notification_relay.h"
 #include "backend/gtk/own_page.h"
 #include "backend/gtk/ports.h"
 #include "backend/gtk/progress_line.h"
@@ -59,8 +59,16 @@ struct WebWindow final : ViewActions {
     if (source != 0) g_source_remove(std::exchange(source, 0));
   }
   void show_progress(bool shown) override { show_progress_line(progress_line, view, shown); }
-  void page_committed() override { host->page_committed(webview_port); }
-  void page_ended() override { host->page_ended(*webview_port); }
+  // What the page before held goes (listeners, channel data, resources, menus), and so do the
+  // notifications it showed.
+  void page_committed() override {
+    host->page_committed(webview_port);
+    withdraw_notifications(view);
+  }
+  void page_ended() override {
+    host->page_ended(*webview_port);
+    withdraw_notifications(view);
+  }
 };
 
 struct TimerDue {
@@ -192,6 +200,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   if (self->network_handler != 0) {
     g_signal_handler_disconnect(g_network_monitor_get_default(), self->network_handler);
   }
+  withdraw_notifications(self->view);
   self->webview_port->detach();
   self->window_port->detach();
   std::erase(g_windows, self);
@@ -614,7 +623,7 @@ void connect_signals(WebWindow* self, Host& host, const std::string& webview_lab
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), self);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), self);
-  // notifications.cpp: permission-request, query-permission-state, show-notification.
+  // notification_relay.cpp: permission-request, query-permission-state, show-notification.
   connect_notifications(view, host);
   // The page's calls arrive on its user content manager (bridge_transport.cpp), connected where
   // the manager is made.

@@ -1,15 +1,14 @@
 // What the window tells the user about long work and what only the application's pages may do:
-// download notices and where a download goes, desktop notifications, the load progress line.
+// download notices and where a download goes, who may notify, the load progress line.
 
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "backend/downloads.h"
 #include "backend/load_progress.h"
-#include "backend/notifications.h"
+#include "backend/notification_policy.h"
 #include "gtest/gtest.h"
 
 namespace lumex::backend {
@@ -111,30 +110,6 @@ TEST(ApplicationPages, NotifyAndShowLoadProgressAlone) {
     EXPECT_EQ(may_notify(row.address, location(row.app)), row.own) << row.address;
     EXPECT_EQ(shows_load_progress(row.address, location(row.app)), row.own) << row.address;
   }
-}
-
-TEST(Notifications, TheApplicationsOriginsAreGrantedFromTheStart) {
-  const struct {
-    std::optional<Url> app;
-    std::vector<std::string> origins;
-  } rows[] = {
-      {location("https://live.pavin.app/"), {"https://live.pavin.app", "appres://localhost"}},
-      {location("http://127.0.0.1:47801/"), {"http://127.0.0.1:47801", "appres://localhost"}},
-      {location("http://[::1]:8080/"), {"http://[::1]:8080", "appres://localhost"}},
-      {std::nullopt, {"appres://localhost"}},
-  };
-  for (const auto& row : rows) {
-    const auto origins = notifying_origins(row.app);
-    EXPECT_EQ(origins, row.origins);
-    for (const auto& origin : origins) EXPECT_TRUE(may_notify(origin, row.app)) << origin;
-  }
-}
-
-TEST(Notifications, TextReachesTheServiceAsThePageWroteIt) {
-  EXPECT_EQ(notification_body("<b>1 & 2</b>", true), "&lt;b&gt;1 &amp; 2&lt;/b&gt;");
-  EXPECT_EQ(notification_body("<b>1 & 2</b>", false), "<b>1 & 2</b>");
-  EXPECT_EQ(notification_summary("New message", "PAVIN"), "New message");
-  EXPECT_EQ(notification_summary(" \n", "PAVIN"), "PAVIN");
 }
 
 }  // namespace
