@@ -325,35 +325,6 @@ void on_initialize_permissions(WebKitWebContext* context, gpointer) {
   g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 
-// The request carries no origin: the view's page decides. The engine asks only for a request made
-// from a click or key of the user (it answers "denied" to any other at once), and never for a
-// frame of another origin than the page's (it refuses those itself), so the page that asks is the
-// view's.
-gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
-  if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
-  if (may_notify(webkit_web_view_get_uri(view), application_location())) {
-    webkit_permission_request_allow(request);
-    return TRUE;
-  }
-  webkit_permission_request_deny(request);
-  return TRUE;
-}
-
-// The query carries the page's origin, also when a frame asks: a foreign frame in the
-// application's page reads "granted" here, while its own permission stays unasked and its requests
-// are refused. The engine shows a refused origin as "prompt".
-gboolean on_query_permission(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer) {
-  if (g_strcmp0(webkit_permission_state_query_get_name(query), "notifications") != 0) {
-    return FALSE;
-  }
-  WebKitSecurityOrigin* origin = webkit_permission_state_query_get_security_origin(query);
-  GCharPtr text(origin != nullptr ? webkit_security_origin_to_string(origin) : nullptr);
-  const bool allowed = text != nullptr && may_notify(text.get(), application_location());
-  webkit_permission_state_query_finish(
-      query, allowed ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_DENIED);
-  return TRUE;
-}
-
 gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification, gpointer) {
   Service::get().show(view, notification);
   return TRUE;
@@ -369,8 +340,6 @@ void setup_notification_permissions(WebKitWebContext* context, const Host& host)
 
 void connect_notifications(WebKitWebView* view, const Host& host) {
   Service::get().set_host(host);
-  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
-  g_signal_connect(view, "query-permission-state", G_CALLBACK(on_query_permission), nullptr);
   g_signal_connect(view, "show-notification", G_CALLBACK(on_show_notification), nullptr);
 }
 

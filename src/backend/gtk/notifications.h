@@ -14,7 +14,7 @@ namespace lumex::backend::gtk {
 // Grants notifications to the application's origin in every web process of `context`.
 void setup_notification_permissions(WebKitWebContext* context, const Host& host);
 
-// Answers the view's notification permission requests and queries, and shows its notifications.
+// Shows the view's notifications (permission requests and queries: permission_prompt.h).
 void connect_notifications(WebKitWebView* view, const Host& host);
 
 }  // namespace lumex::backend::gtk

@@ -15,6 +15,7 @@
 #include "backend/gtk/menu_bar.h"
 #include "backend/gtk/notifications.h"
 #include "backend/gtk/own_page.h"
+#include "backend/gtk/permission_prompt.h"
 #include "backend/gtk/ports.h"
 #include "backend/gtk/process_watch.h"
 #include "backend/gtk/save_as.h"
@@ -23,6 +24,7 @@
 #include "backend/keys.h"
 #include "backend/load_failure.h"
 #include "backend/navigation.h"
+#include "config/build_settings.h"
 
 namespace lumex::backend::gtk {
 
@@ -505,6 +507,7 @@ WebKitSettings* make_settings(const config::WindowSettings& settings) {
   webkit_settings_set_enable_page_cache(web, FALSE);
   webkit_settings_set_enable_javascript(web, settings.javascript_disabled ? FALSE : TRUE);
   if (settings.user_agent) webkit_settings_set_user_agent(web, settings.user_agent->c_str());
+  if (config::kMockCaptureDevices) webkit_settings_set_enable_mock_capture_devices(web, TRUE);
   return web;
 }
 
@@ -607,6 +610,7 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
   g_signal_connect(self->view, "load-changed", G_CALLBACK(on_load_changed), self);
   g_signal_connect(self->view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   connect_notifications(self->view, host);
+  connect_permission_prompts(self->view, self->box, host);
   g_object_set_data(G_OBJECT(self->view), kWindowKey, self);
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), self);
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), self);
