@@ -334,6 +334,8 @@ void connect_permission_prompts(WebKitWebView* view, GtkBox* box, const Host& ho
   gtk_widget_set_tooltip_text(self->close, close_name.c_str());
   gtk_info_bar_add_action_widget(GTK_INFO_BAR(bar), self->close, kClose);
   // Disconnected when the view goes, since the bar may outlive it in the window.
+  // Each shows with the question or the notice it belongs to.
+  for (GtkWidget* button : {self->allow, self->deny, self->forget}) gtk_widget_hide(button);
   g_signal_connect_object(bar, "response", G_CALLBACK(on_response), view, GConnectFlags{});
 
   gtk_box_pack_start(box, bar, FALSE, FALSE, 0);
