@@ -4,6 +4,7 @@
 // other origin (a site the window went to, a frame of another origin) is refused without a
 // prompt, as a browser refuses what the user never allowed.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,10 @@ std::optional<PermissionState> permission_query_state(const PermissionStore& sto
                                                       std::string_view origin,
                                                       std::string_view name,
                                                       const std::optional<Url>& app_location);
+
+// The most requests one window holds for the user's answer; any more while the question is open
+// are refused at once. (The engine itself passes on one capture request of a page at a time.)
+inline constexpr std::size_t kMaxWaitingPermissionRequests = 32;
 
 // The prompt's buttons (an underscore marks the Alt key), and the notice's.
 inline constexpr std::string_view kPermissionAllowLabel = "_Allow";

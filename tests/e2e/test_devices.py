@@ -97,8 +97,10 @@ class Devices(unittest.TestCase):
         self.wait_button("Allow")
 
     def test_a_denied_microphone_is_refused_now_and_after_a_restart(self):
+        # Keyboard users answer with Alt and the underlined letter, once the page declines the key.
         self.launch("devices.html")
-        self.bus.press(self.wait_button("Deny"))
+        self.wait_button("Deny")
+        self.app.key("alt+d")
         self.assertEqual(posted("audio")["value"], ["NotAllowedError", "NotAllowedError"])
         self.assertEqual(posted("after")["value"]["microphone"], "denied")
         self.assertEqual(self.remembered(), {APP_ORIGIN: {"microphone": "deny"}})

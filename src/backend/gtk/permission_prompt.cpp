@@ -246,6 +246,10 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
     case PermissionAnswer::Ask:
       break;
   }
+  if (self->waiting.size() >= kMaxWaitingPermissionRequests) {
+    Prompts::settle(request, false);
+    return TRUE;
+  }
   self->waiting.push_back(
       Pending{adopt(WEBKIT_PERMISSION_REQUEST(g_object_ref(request))), page, std::move(kinds)});
   if (self->waiting.size() == 1) self->show_next();
