@@ -79,15 +79,22 @@ PermissionDecision decide_permission(const PermissionStore& store, std::string_v
   const auto origin = origin_of(page_url);
   if (!origin || kinds.empty() || !is_own_page(page_url, app_location)) return decision;
   decision.origin = *origin;
+  std::vector<PermissionKind> allowed;
+  std::vector<PermissionKind> refused;
   for (const PermissionKind kind : kinds) {
     const auto answer = store.answer(*origin, kind);
-    if (answer == false) {
-      decision.to_ask.clear();
-      return decision;
-    }
-    if (!answer && !has(decision.to_ask, kind)) decision.to_ask.push_back(kind);
+    auto& into = !answer ? decision.to_ask : *answer ? allowed : refused;
+    if (!has(into, kind)) into.push_back(kind);
   }
-  decision.answer = decision.to_ask.empty() ? PermissionAnswer::Allow : PermissionAnswer::Ask;
+  if (!refused.empty()) {
+    decision.to_ask.clear();
+    decision.remembered = std::move(refused);
+  } else if (decision.to_ask.empty()) {
+    decision.answer = PermissionAnswer::Allow;
+    decision.remembered = std::move(allowed);
+  } else {
+    decision.answer = PermissionAnswer::Ask;
+  }
   return decision;
 }
 

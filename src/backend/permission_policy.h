@@ -30,6 +30,9 @@ struct PermissionDecision {
   PermissionAnswer answer = PermissionAnswer::Deny;
   std::string origin;                  // the page's origin (empty when it has none)
   std::vector<PermissionKind> to_ask;  // Ask: the kinds the user has not answered yet
+  // Allow or Deny of an own page: the kinds whose remembered answers decided it (for Deny, those
+  // refused), which the notice names and Forget takes back.
+  std::vector<PermissionKind> remembered;
 };
 
 // What a request of the page at `page_url` for `kinds` gets: refused for a foreign or opaque

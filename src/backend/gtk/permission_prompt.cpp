@@ -159,6 +159,8 @@ struct Prompts {
     if (decision.answer == PermissionAnswer::Ask) {
       remember_answer(store(), decision.origin, decision.to_ask, allowed);
       Answers::get(*host).save();
+      // Just answered: no notice of it in this run.
+      for (const PermissionKind kind : decision.to_ask) noticed.emplace(decision.origin, kind);
     }
     // Answered in another window meanwhile: a Deny here still refuses this request.
     settle(first.request.get(), allowed && decision.answer != PermissionAnswer::Deny);
@@ -240,7 +242,7 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
       const bool allowed = decision.answer == PermissionAnswer::Allow;
       Prompts::settle(request, allowed);
       // A foreign page is refused quietly; an own page hears that an earlier answer counted.
-      if (!decision.origin.empty()) self->notice(decision.origin, kinds, allowed);
+      if (!decision.origin.empty()) self->notice(decision.origin, decision.remembered, allowed);
       return TRUE;
     }
     case PermissionAnswer::Ask:

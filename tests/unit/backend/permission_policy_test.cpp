@@ -57,25 +57,30 @@ TEST(PermissionRequest, OwnPagesAreAskedOnlyAboutWhatTheUserHasNotAnswered) {
   PermissionStore store;
   store.remember(kOrigin, K::Microphone, true);
   store.remember(kOrigin, K::Location, false);
+  // `remembered`: what the notice of a settled request names (and Forget takes back).
   const struct {
     std::vector<K> kinds;
     A answer;
     std::vector<K> to_ask;
+    std::vector<K> remembered;
   } rows[] = {
-      {{K::Microphone}, A::Allow, {}},
-      {{K::Camera}, A::Ask, {K::Camera}},
-      {{K::Microphone, K::Camera}, A::Ask, {K::Camera}},
-      {{K::Camera, K::Camera}, A::Ask, {K::Camera}},
-      {{K::Location}, A::Deny, {}},
-      // One refused kind refuses the whole request: the engine grants a request whole or not.
-      {{K::Microphone, K::Location}, A::Deny, {}},
-      {{K::Screen, K::Microphone}, A::Ask, {K::Screen}},
-      {{K::Clipboard}, A::Ask, {K::Clipboard}},
+      {{K::Microphone}, A::Allow, {}, {K::Microphone}},
+      {{K::Camera}, A::Ask, {K::Camera}, {}},
+      {{K::Microphone, K::Camera}, A::Ask, {K::Camera}, {}},
+      {{K::Camera, K::Camera}, A::Ask, {K::Camera}, {}},
+      {{K::Location}, A::Deny, {}, {K::Location}},
+      // One refused kind refuses the whole request (the engine grants a request whole or not),
+      // and only the refused kind is named.
+      {{K::Microphone, K::Location}, A::Deny, {}, {K::Location}},
+      {{K::Camera, K::Location}, A::Deny, {}, {K::Location}},
+      {{K::Screen, K::Microphone}, A::Ask, {K::Screen}, {}},
+      {{K::Clipboard}, A::Ask, {K::Clipboard}, {}},
   };
   for (const auto& row : rows) {
     const PermissionDecision decision = decide_permission(store, kPage, row.kinds, kApp);
     EXPECT_EQ(decision.answer, row.answer) << permission_kind_name(row.kinds[0]);
     EXPECT_EQ(decision.to_ask, row.to_ask) << permission_kind_name(row.kinds[0]);
+    EXPECT_EQ(decision.remembered, row.remembered) << permission_kind_name(row.kinds[0]);
     EXPECT_EQ(decision.origin, kOrigin);
   }
 }
