@@ -66,10 +66,11 @@ std::optional<PermissionState> permission_query_state(const PermissionStore& sto
 // are refused at once. (The engine itself passes on one capture request of a page at a time.)
 inline constexpr std::size_t kMaxWaitingPermissionRequests = 32;
 
-// The prompt's buttons (an underscore marks the Alt key), and the notice's.
+// The prompt's buttons (an underscore marks the Alt key; Alt+F is the File menu's), and the
+// notice's.
 inline constexpr std::string_view kPermissionAllowLabel = "_Allow";
 inline constexpr std::string_view kPermissionDenyLabel = "_Deny";
-inline constexpr std::string_view kPermissionForgetLabel = "_Forget";
+inline constexpr std::string_view kPermissionForgetLabel = "Fo_rget";
 inline constexpr std::string_view kPermissionForgetTip = "Ask again the next time";
 inline constexpr std::string_view kPermissionCloseAccessibleName = "Close the notice";
 
