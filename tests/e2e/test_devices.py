@@ -123,6 +123,13 @@ class Devices(unittest.TestCase):
         self.assertIsNone(self.button("Allow"))
         self.assertEqual(self.remembered(), {})
 
+    def test_closing_the_window_mid_question_ends_cleanly(self):
+        self.launch("devices.html")
+        self.wait_button("Allow")
+        self.app.key("ctrl+w")
+        self.assertEqual(self.app.wait_exit(), 0)
+        self.assertEqual(self.remembered(), {})
+
     def test_foreign_pages_and_frames_are_refused_without_a_question(self):
         # Even with the application's origin allowed, and a foreign origin written into the file.
         self.answers.parent.mkdir(parents=True, exist_ok=True)

@@ -124,11 +124,12 @@ struct Prompts {
   // After a remembered answer settled a request: says so, once per origin and kind since the
   // start, while no question is showing.
   void notice(const std::string& origin, const std::vector<PermissionKind>& kinds, bool allowed) {
+    if (!waiting.empty()) return;
     std::vector<PermissionKind> fresh;
     for (const PermissionKind kind : kinds) {
       if (noticed.emplace(origin, kind).second) fresh.push_back(kind);
     }
-    if (fresh.empty() || !waiting.empty()) return;
+    if (fresh.empty()) return;
     notice_origin = origin;
     notice_kinds = std::move(fresh);
     show(permission_remembered_text(origin, notice_kinds, allowed), false, GTK_MESSAGE_INFO);
