@@ -63,6 +63,18 @@ class Devices(unittest.TestCase):
             time.sleep(0.2)
         self.fail(f"no visible {name!r} button within {timeout}s")
 
+    def wait_label(self, text, timeout=20):
+        deadline = time.monotonic() + timeout
+        while self.root is None or self.bus.find(self.root, "label", text) is None:
+            self.button("Allow")  # finds the application's root
+            if time.monotonic() > deadline:
+                self.fail(f"no label {text!r} within {timeout}s")
+            time.sleep(0.2)
+
+    def write_answers(self, origins):
+        self.answers.parent.mkdir(parents=True, exist_ok=True)
+        self.answers.write_text(json.dumps({"version": 1, "origins": origins}))
+
     def remembered(self):
         return json.loads(self.answers.read_text())["origins"] if self.answers.exists() else {}
 
@@ -123,6 +135,18 @@ class Devices(unittest.TestCase):
         self.assertIsNone(self.button("Allow"))
         self.assertEqual(self.remembered(), {})
 
+    def test_a_question_names_only_what_the_user_has_not_answered(self):
+        self.write_answers({APP_ORIGIN: {"microphone": "allow"}})
+        self.launch("devices_more.html")
+        self.wait_label(f"{APP_ORIGIN} wants to use your camera.")
+        self.bus.press(self.wait_button("Allow"))
+        self.assertEqual(posted("both")["value"], ["audio", "video"])
+        self.wait_label(f"{APP_ORIGIN} wants to know your location.")
+        self.bus.press(self.wait_button("Deny"))
+        self.assertEqual(posted("location")["value"], 1)  # PERMISSION_DENIED
+        self.assertEqual(self.remembered(), {
+            APP_ORIGIN: {"microphone": "allow", "camera": "allow", "location": "deny"}})
+
     def test_closing_the_window_mid_question_ends_cleanly(self):
         self.launch("devices.html")
         self.wait_button("Allow")
@@ -132,10 +156,9 @@ class Devices(unittest.TestCase):
 
     def test_foreign_pages_and_frames_are_refused_without_a_question(self):
         # Even with the application's origin allowed, and a foreign origin written into the file.
-        self.answers.parent.mkdir(parents=True, exist_ok=True)
-        self.answers.write_text(json.dumps({"version": 1, "origins": {
+        self.write_answers({
             APP_ORIGIN: {"microphone": "allow", "location": "allow"},
-            FOREIGN_ORIGIN: {"microphone": "allow", "camera": "allow", "location": "allow"}}}))
+            FOREIGN_ORIGIN: {"microphone": "allow", "camera": "allow", "location": "allow"}})
         for page, name in (("devices_elsewhere.html", "foreign"), ("devices_frame.html", "frame")):
             with self.subTest(page=page):
                 self.launch(page)
