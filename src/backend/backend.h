@@ -157,7 +157,8 @@ struct WindowSpec {
 struct WebsiteDataFolders {
   std::string data;  // local storage, IndexedDB, ...
   std::string cache;
-  std::string cookies;  // an SQLite file
+  std::string cookies;      // an SQLite file
+  std::string permissions;  // the user's answers to permission prompts (a JSON file)
 };
 
 // What the back-end reports to the window-shell events of one window.

@@ -95,6 +95,14 @@ class AccessibilityBus:
         words = re.findall(r"\d+", out.replace("uint32", "").split("]")[0])
         return bool(words) and bool(int(words[0]) & (1 << 30))
 
+    def showing(self, node):
+        """Whether the object is on screen (AT-SPI state SHOWING, bit 25): visible, and so are
+        all the widgets that hold it."""
+        out = self._call("--dest", node[0], "--object-path", node[1], "--method",
+                         "org.a11y.atspi.Accessible.GetState")
+        words = re.findall(r"\d+", out.replace("uint32", "").split("]")[0])
+        return bool(words) and bool(int(words[0]) & (1 << 25))
+
     def applications(self, timeout=30):
         """The registered applications' root objects, once at least one has registered."""
         deadline = time.monotonic() + timeout
@@ -123,3 +131,23 @@ class AccessibilityBus:
             found.append((role, name, parent))
             todo.extend((child, name) for child in reversed(self.children(current)))
         return found
+
+    def press(self, node):
+        """Carries out the object's first action (a button's click), as a screen reader does."""
+        self._call("--dest", node[0], "--object-path", node[1], "--method",
+                   "org.a11y.atspi.Action.DoAction", "0")
+
+    def find(self, node, role, name, skip=("document web",), limit=400):
+        """The first object on screen below node with this role and name, or None. Objects of the
+        roles in `skip` (the page's own tree) are not searched below."""
+        todo, seen = [node], 0
+        while todo and seen < limit:
+            current = todo.pop()
+            seen += 1
+            current_role = self.role(current)
+            if current_role == role and self.name(current) == name and self.showing(current):
+                return current
+            if current_role in skip and current is not node:
+                continue
+            todo.extend(reversed(self.children(current)))
+        return None

@@ -176,37 +176,6 @@ void on_initialize_permissions(WebKitWebContext* context, gpointer data) {
   g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 
-// The request carries no origin: the view's page decides. The engine asks only for a request made
-// from a click or key of the user (it answers "denied" to any other at once), and never for a
-// frame of another origin than the page's (it refuses those itself), so the page that asks is the
-// view's.
-gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
-                               gpointer data) {
-  if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return FALSE;
-  if (may_notify(webkit_web_view_get_uri(view), host_of(data).application_location())) {
-    webkit_permission_request_allow(request);
-    return TRUE;
-  }
-  webkit_permission_request_deny(request);
-  return TRUE;
-}
-
-// The query carries the page's origin, also when a frame asks: a foreign frame in the
-// application's page reads "granted" here, while its own permission stays unasked and its requests
-// are refused. The engine shows a refused origin as "prompt".
-gboolean on_query_permission(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data) {
-  if (g_strcmp0(webkit_permission_state_query_get_name(query), "notifications") != 0) {
-    return FALSE;
-  }
-  WebKitSecurityOrigin* origin = webkit_permission_state_query_get_security_origin(query);
-  GCharPtr text(origin != nullptr ? webkit_security_origin_to_string(origin) : nullptr);
-  const bool allowed =
-      text != nullptr && may_notify(text.get(), host_of(data).application_location());
-  webkit_permission_state_query_finish(
-      query, allowed ? WEBKIT_PERMISSION_STATE_GRANTED : WEBKIT_PERMISSION_STATE_DENIED);
-  return TRUE;
-}
-
 gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification, gpointer) {
   if (NotificationRelay* relay = relay_of(view); relay != nullptr) {
     relay->show(view, notification);
@@ -228,12 +197,9 @@ void setup_notifications(WebKitWebContext* context, const Host& host) {
                    G_CALLBACK(on_initialize_permissions), const_cast<Host*>(&host));
 }
 
-void connect_notifications(WebKitWebView* view, const Host& host) {
+void connect_notifications(WebKitWebView* view) {
   g_object_set_data_full(G_OBJECT(view), kBudgetKey, new NotificationBudget,
                          [](gpointer data) { delete static_cast<NotificationBudget*>(data); });
-  gpointer data = const_cast<Host*>(&host);
-  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), data);
-  g_signal_connect(view, "query-permission-state", G_CALLBACK(on_query_permission), data);
   g_signal_connect(view, "show-notification", G_CALLBACK(on_show_notification), nullptr);
 }
 

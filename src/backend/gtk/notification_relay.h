@@ -17,8 +17,8 @@ namespace lumex::backend::gtk {
 // `context` the relay its web views' notifications go through.
 void setup_notifications(WebKitWebContext* context, const Host& host);
 
-// Answers the view's notification permission requests and queries, and shows its notifications.
-void connect_notifications(WebKitWebView* view, const Host& host);
+// Shows the view's notifications (permission requests and queries: permission_prompt.h).
+void connect_notifications(WebKitWebView* view);
 
 // Withdraws every notification the view's page showed, at the service and in the engine: the page
 // is gone (another document committed, its web process ended, or its window is closing).

@@ -15,6 +15,7 @@
 #include "backend/gtk/network_process_watch.h"
 #include "backend/gtk/notification_relay.h"
 #include "backend/gtk/own_page.h"
+#include "backend/gtk/permission_prompt.h"
 #include "backend/gtk/ports.h"
 #include "backend/gtk/progress_line.h"
 #include "backend/gtk/save_as.h"
@@ -24,6 +25,7 @@
 #include "backend/load_failure.h"
 #include "backend/navigation.h"
 #include "backend/view_controller.h"
+#include "config/build_settings.h"
 
 namespace lumex::backend::gtk {
 
@@ -60,14 +62,16 @@ struct WebWindow final : ViewActions {
   }
   void show_progress(bool shown) override { show_progress_line(progress_line, view, shown); }
   // What the page before held goes (listeners, channel data, resources, menus), and so do the
-  // notifications it showed.
+  // notifications it showed and the questions it asked.
   void page_committed() override {
     host->page_committed(webview_port);
     withdraw_notifications(view);
+    settle_permission_prompts(view);
   }
   void page_ended() override {
     host->page_ended(*webview_port);
     withdraw_notifications(view);
+    settle_permission_prompts(view);
   }
 };
 
@@ -571,6 +575,7 @@ WebKitSettings* make_settings(const config::WindowSettings& settings) {
   webkit_settings_set_enable_page_cache(web, FALSE);
   webkit_settings_set_enable_javascript(web, settings.javascript_disabled ? FALSE : TRUE);
   if (settings.user_agent) webkit_settings_set_user_agent(web, settings.user_agent->c_str());
+  if (config::kMockCaptureDevices) webkit_settings_set_enable_mock_capture_devices(web, TRUE);
   return web;
 }
 
@@ -623,8 +628,10 @@ void connect_signals(WebWindow* self, Host& host, const std::string& webview_lab
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), self);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), self);
-  // notification_relay.cpp: permission-request, query-permission-state, show-notification.
-  connect_notifications(view, host);
+  // notification_relay.cpp: show-notification.
+  connect_notifications(view);
+  // permission_prompt.cpp: permission-request, query-permission-state (and the bar's buttons).
+  connect_permission_prompts(view, self->box, host);
   // The page's calls arrive on its user content manager (bridge_transport.cpp), connected where
   // the manager is made.
 }

@@ -97,6 +97,10 @@ TEST(ConfigRecord, BuiltFromTheBuildTimeAddress) {
   EXPECT_EQ(r->application.windows.front().url.url, *expected);
 }
 
+// The engine's fake camera and microphone are for the test programs; this suite links the
+// released program's settings.
+TEST(ConfigRecord, TheReleasedProgramHasNoFakeCaptureDevices) { EXPECT_FALSE(kMockCaptureDevices); }
+
 TEST(ConfigRecord, AddressThatDoesNotParseIsAnError) {
   for (std::string_view bad : {"", "live.pavin.app/", "https://live.pavin.app:port/", "://x"}) {
     auto r = build_config_record(bad);
