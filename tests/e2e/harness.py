@@ -447,8 +447,18 @@ class Session:
         return done.stdout.strip()
 
     # -- applications ---------------------------------------------------------------------
-    def launch(self, page="blank.html", binary=None, name="lumex", headers=None):
-        """Serves `page` at "/" and starts the application (the e2e binary by default)."""
+    @property
+    def window_state_file(self):
+        """Where the application keeps its window's size, place and state between starts."""
+        return self.tmp / "state" / "app.lumex" / "window-state.json"
+
+    def launch(self, page="blank.html", binary=None, name="lumex", headers=None,
+               keep_window_state=False):
+        """Serves `page` at "/" and starts the application (the e2e binary by default). The
+        window starts at its configured size unless `keep_window_state` is set: the state an
+        earlier launch of the session saved is removed first."""
+        if not keep_window_state:
+            self.window_state_file.unlink(missing_ok=True)
         self.page = page
         self.page_headers = dict(headers or {})
         self.results.clear()
