@@ -467,11 +467,13 @@ class Session:
         self.apps.append(app)
         return app
 
-    def run_page(self, page, timeout=60, headers=None, keep=False, binary=None):
+    def run_page(self, page, timeout=60, headers=None, keep=False, binary=None,
+                 keep_window_state=False):
         """Loads `page` in a fresh application (the e2e binary unless `binary` is given), waits
         until it reports "__done__" and returns {scenario name: result}. The application is ended
         afterwards unless `keep` is set, in which case (results, app) is returned."""
-        app = self.launch(page, headers=headers, binary=binary)
+        app = self.launch(page, headers=headers, binary=binary,
+                          keep_window_state=keep_window_state)
         try:
             app.wait_window()
             posted = self.results.wait_for(
