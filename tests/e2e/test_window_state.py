@@ -61,6 +61,22 @@ class WindowState(unittest.TestCase):
         finally:
             app.kill()
 
+    def test_a_change_just_before_quitting_is_kept(self):
+        s = session()
+        app = s.launch("window_state.html")
+        try:
+            app.wait_window()
+            wait_state(s, lambda r: True)
+            wait_saved(s, lambda saved: saved["width"] == 1050)
+            # Ctrl+Q goes to the page first, so the resize is seen before the quit, and well
+            # within the half second the window waits before saving.
+            s.xdotool("windowsize", app.window, "1200", "760")
+            app.key("ctrl+q")
+            self.assertEqual(app.wait_exit(), 0)
+        finally:
+            app.kill()
+        self.assertEqual(json.loads(s.window_state_file.read_text())["width"], 1200)
+
     def test_maximised_and_full_screen_come_back_and_return_to_the_size_before(self):
         s = session()
         for flag in ("maximized", "fullscreen"):

@@ -1,6 +1,5 @@
 #include "backend/gtk/window_state_keeper.h"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +31,7 @@ struct Keeper {
   bool failed = false;  // a save failed: said once
 };
 
-Keeper* g_keeper = nullptr;  // the main window's, for the save at the program's end
+Keeper* g_keeper = nullptr;  // the main window's, for the save when the loop ends
 
 void save(Keeper* keeper) {
   if (!keeper->unsaved) return;
@@ -50,10 +49,6 @@ gboolean on_timer(gpointer data) {
   keeper->timer = 0;
   save(keeper);
   return G_SOURCE_REMOVE;
-}
-
-void save_at_exit() {
-  if (g_keeper != nullptr) save(g_keeper);
 }
 
 GdkWindowState state_of(GtkWindow* window) {
@@ -200,9 +195,14 @@ void place_window(GtkWindow* window, GtkWidget* menu_bar, const WindowSpec& spec
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), keeper);
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), keeper);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), keeper);
-  static const bool registered = std::atexit(save_at_exit) == 0;
-  (void)registered;
   g_keeper = keeper;
+}
+
+void save_window_state_now() {
+  if (g_keeper == nullptr) return;
+  if (g_keeper->timer != 0) g_source_remove(g_keeper->timer);
+  g_keeper->timer = 0;
+  save(g_keeper);
 }
 
 }  // namespace lumex::backend::gtk
