@@ -88,8 +88,11 @@ class Find(unittest.TestCase):
                 app.key(*keys)
                 wait_object(self.bus, root, "label", f"Match {expected} of 3")
 
-            app.key("BackSpace", "BackSpace", "x", "x")
+            # Ctrl+A selects the entry's text, not the page's: typing then replaces it.
+            app.key("ctrl+a", "q", "q")
             wait_object(self.bus, root, "label", "No matches")
+            self.assertFalse([r for r in s.results.posted
+                              if r.get("name") == "selection" and "e2e" in r["selected"]])
 
             app.key("Escape")
             posted(s, "focus", lambda r: r["focused"])
