@@ -31,10 +31,11 @@ std::string start_address(const config::WindowSettings& settings) {
 }
 
 // The main window's size, place and state between starts: the user's state folder (XDG state
-// home), since they are neither settings nor data worth a backup.
+// home), since they are neither settings nor data worth a backup. Empty (not kept) on a system
+// without one.
 std::string window_state_file(std::string_view identifier) {
-  return platform::directory(platform::Dir::AppState, identifier).value_or(".") +
-         "/window-state.json";
+  const auto folder = platform::directory(platform::Dir::AppState, identifier);
+  return folder ? *folder + "/window-state.json" : std::string();
 }
 
 std::string setup_failure(std::string_view detail) {
@@ -132,7 +133,7 @@ void Runtime::loop_ready() {
                              std::move(scripts),
                              // The main window, the first one the configuration makes, comes
                              // back as the user left it.
-                             first ? window_state_file(context_.config.identifier) : ""};
+                             first ? window_state_file(context_.config.identifier) : std::string()};
     first = false;
     if (auto made = backend_->create_window(spec); !made) {
       fatal_stop(setup_failure(made.error().message));
