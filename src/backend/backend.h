@@ -151,6 +151,9 @@ struct WindowSpec {
   std::string start_address;              // loaded once the scripts are in place
   std::string bridge_world_script;        // injected first, into the kBridgeWorldName world
   std::vector<std::string> page_scripts;  // injected in order: top frame, document start
+  // Where the window's size, place and state are kept from one start to the next; empty: they
+  // are not kept.
+  std::string state_file;
 };
 
 // Where the web views keep cookies, storage and cache.

@@ -111,6 +111,22 @@ std::optional<NavigationAction> navigation_key(const KeyChord& pressed) {
   return std::nullopt;
 }
 
+std::optional<FindAction> find_key(const KeyChord& pressed, bool in_find_bar) {
+  if (pressed.alt || pressed.super) return std::nullopt;
+  const std::string& key = pressed.key;
+  if (pressed.ctrl) {
+    if (key == "f" && !pressed.shift) return FindAction::Open;
+    if (key == "g") return pressed.shift ? FindAction::Previous : FindAction::Next;
+    return std::nullopt;
+  }
+  if (key == "F3") return pressed.shift ? FindAction::Previous : FindAction::Next;
+  if (key == "Escape" && !pressed.shift) return FindAction::Close;
+  if (in_find_bar && (key == "Return" || key == "KP_Enter")) {
+    return pressed.shift ? FindAction::Previous : FindAction::Next;
+  }
+  return std::nullopt;
+}
+
 std::string_view history_keys_script() {
   return R"js((function () {
   window.addEventListener('keydown', function (event) {

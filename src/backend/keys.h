@@ -41,6 +41,15 @@ enum class NavigationAction { Back, Forward, Reload };
 // The window's own keys, acted on when the page did not handle them: F5 and Ctrl+R reload.
 std::optional<NavigationAction> navigation_key(const KeyChord& pressed);
 
+// What a find key asks of the find bar.
+enum class FindAction { Open, Next, Previous, Close };
+
+// The find keys. Ctrl+F opens the find bar (in the bar, selects what it searches for); F3 and
+// Ctrl+G go to the next match and, with Shift, to the previous one; Escape closes the bar. In the
+// bar's entry, Return and Shift+Return step as well. Keys pressed in the web view act only once the
+// page declined them, like every key of the window's own.
+std::optional<FindAction> find_key(const KeyChord& pressed, bool in_find_bar);
+
 // Alt+Left and Alt+Right go back and forward. The engine counts every arrow key as handled (its
 // default action scrolls), so only the page can tell whether it used them: this script, run in
 // every page, goes back or forward after a key event that no handler of the page prevented.

@@ -31,6 +31,7 @@ enum class Dir {
   AppLocalData,
   AppCache,
   AppLog,
+  AppState,  // what the application remembers of itself between starts (window size and place)
 };
 
 // The directory, or nothing when this system has none of that kind. `identifier` names the

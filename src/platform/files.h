@@ -19,6 +19,12 @@ Resolved real_path(const std::string& path);
 
 bool path_exists(const std::string& path);
 
+// Replaces the file at `path` with `contents` so that a reader, or a start after the process was
+// killed, finds either the old file or the new one, never a part of it: written to a temporary
+// file beside it, then renamed over it. Makes the folders above it as needed; the file is the
+// user's alone. Nothing on success, else why it failed.
+std::optional<std::string> replace_file(const std::string& path, std::string_view contents);
+
 // Where a symbolic link points (as written in the link), or nothing when `path` is not a link
 // or cannot be read.
 std::optional<std::string> link_target(const std::string& path);

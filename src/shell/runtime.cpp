@@ -14,6 +14,7 @@
 #include "bridge/menu/menu_tree.h"
 #include "bridge/page_scripts.h"
 #include "bridge/ports.h"
+#include "platform/dirs.h"
 
 namespace lumex::shell {
 
@@ -27,6 +28,14 @@ std::string start_address(const config::WindowSettings& settings) {
            (path.starts_with('/') ? path.substr(1) : path);
   }
   return settings.url.url.str();
+}
+
+// The main window's size, place and state between starts: the user's state folder (XDG state
+// home), since they are neither settings nor data worth a backup. Empty (not kept) on a system
+// without one.
+std::string window_state_file(std::string_view identifier) {
+  const auto folder = platform::directory(platform::Dir::AppState, identifier);
+  return folder ? *folder + "/window-state.json" : std::string();
 }
 
 std::string setup_failure(std::string_view detail) {
@@ -110,6 +119,7 @@ std::optional<backend::IconRaster> Runtime::window_icon() const {
 }
 
 void Runtime::loop_ready() {
+  bool first = true;
   for (const config::WindowSettings& settings : context_.config.application.windows) {
     if (!settings.create) continue;
     // The web view takes its window's label; the configured size is the web view's area.
@@ -120,7 +130,11 @@ void Runtime::loop_ready() {
                              {static_cast<int>(settings.width), static_cast<int>(settings.height)},
                              start_address(settings),
                              bridge::bridge_world_script(invoke_key()),
-                             std::move(scripts)};
+                             std::move(scripts),
+                             // The main window, the first one the configuration makes, comes
+                             // back as the user left it.
+                             first ? window_state_file(context_.config.identifier) : std::string()};
+    first = false;
     if (auto made = backend_->create_window(spec); !made) {
       fatal_stop(setup_failure(made.error().message));
     }

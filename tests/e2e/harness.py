@@ -447,8 +447,18 @@ class Session:
         return done.stdout.strip()
 
     # -- applications ---------------------------------------------------------------------
-    def launch(self, page="blank.html", binary=None, name="lumex", headers=None):
-        """Serves `page` at "/" and starts the application (the e2e binary by default)."""
+    @property
+    def window_state_file(self):
+        """Where the application keeps its window's size, place and state between starts."""
+        return self.tmp / "state" / "app.lumex" / "window-state.json"
+
+    def launch(self, page="blank.html", binary=None, name="lumex", headers=None,
+               keep_window_state=False):
+        """Serves `page` at "/" and starts the application (the e2e binary by default). The
+        window starts at its configured size unless `keep_window_state` is set: the state an
+        earlier launch of the session saved is removed first."""
+        if not keep_window_state:
+            self.window_state_file.unlink(missing_ok=True)
         self.page = page
         self.page_headers = dict(headers or {})
         self.results.clear()
@@ -457,11 +467,13 @@ class Session:
         self.apps.append(app)
         return app
 
-    def run_page(self, page, timeout=60, headers=None, keep=False, binary=None):
+    def run_page(self, page, timeout=60, headers=None, keep=False, binary=None,
+                 keep_window_state=False):
         """Loads `page` in a fresh application (the e2e binary unless `binary` is given), waits
         until it reports "__done__" and returns {scenario name: result}. The application is ended
         afterwards unless `keep` is set, in which case (results, app) is returned."""
-        app = self.launch(page, headers=headers, binary=binary)
+        app = self.launch(page, headers=headers, binary=binary,
+                          keep_window_state=keep_window_state)
         try:
             app.wait_window()
             posted = self.results.wait_for(

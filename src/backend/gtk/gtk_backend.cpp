@@ -11,6 +11,7 @@
 #include "backend/gtk/bridge_transport.h"
 #include "backend/gtk/memory_release.h"
 #include "backend/gtk/web_window.h"
+#include "backend/gtk/window_state_keeper.h"
 
 namespace lumex::backend::gtk {
 
@@ -49,6 +50,7 @@ class GtkBackend final : public Backend {
   void run() override {
     g_idle_add_full(G_PRIORITY_HIGH, on_loop_ready, host_, nullptr);
     gtk_main();
+    save_window_state_now();
   }
 
   void quit() override { gtk_main_quit(); }

@@ -10,7 +10,9 @@
 #include "backend/gtk/accessibility.h"
 #include "backend/gtk/bridge_transport.h"
 #include "backend/gtk/download_bar.h"
+#include "backend/gtk/find_bar.h"
 #include "backend/gtk/gobject_ptr.h"
+#include "backend/gtk/key_chord.h"
 #include "backend/gtk/menu_bar.h"
 #include "backend/gtk/network_process_watch.h"
 #include "backend/gtk/notification_relay.h"
@@ -21,6 +23,7 @@
 #include "backend/gtk/save_as.h"
 #include "backend/gtk/web_context.h"
 #include "backend/gtk/window_events.h"
+#include "backend/gtk/window_state_keeper.h"
 #include "backend/keys.h"
 #include "backend/load_failure.h"
 #include "backend/navigation.h"
@@ -234,15 +237,6 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
   return FALSE;
 }
 
-KeyChord chord_of(const GdkEventKey* event) {
-  const auto mods =
-      static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
-  const char* name = gdk_keyval_name(gdk_keyval_to_lower(event->keyval));
-  return KeyChord{name != nullptr ? name : "", (mods & GDK_CONTROL_MASK) != 0,
-                  (mods & GDK_SHIFT_MASK) != 0, (mods & GDK_MOD1_MASK) != 0,
-                  (mods & (GDK_SUPER_MASK | GDK_MOD4_MASK)) != 0};
-}
-
 // The item of the shown menu whose accelerator the key is. A key whose character Shift changed
 // also matches as that character without Shift ("Ctrl+?" for Ctrl+Shift+/) and as its unshifted
 // key with Shift ("Ctrl+Shift+/").
@@ -288,7 +282,14 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   GtkWindow* window = GTK_WINDOW(widget);
   // GTK's own order while the menu bar is in use (it holds a grab) or another widget has focus:
   // the menu's accelerators, then mnemonics and the focused widget.
-  if (gtk_grab_get_current() != nullptr || gtk_window_get_focus(window) != GTK_WIDGET(self->view)) {
+  GtkWidget* focus = gtk_window_get_focus(window);
+  if (gtk_grab_get_current() != nullptr || focus != GTK_WIDGET(self->view)) {
+    // A text field of the window's own (the find bar's) edits with its keys before the menu's
+    // accelerators would apply them to the page.
+    if (gtk_grab_get_current() == nullptr && focus != nullptr && GTK_IS_EDITABLE(focus) &&
+        gtk_window_propagate_key_event(window, event)) {
+      return TRUE;
+    }
     if (auto item = accelerated(self, event, chord_of(event))) {
       activate_item(self, item);
       return TRUE;
@@ -304,6 +305,9 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   }
   if (auto action = navigation_key(chord)) {
     navigate(self, *action);
+    return TRUE;
+  }
+  if (auto find = find_key(chord, /*in_find_bar=*/false); find && find_in_page(self->view, *find)) {
     return TRUE;
   }
   gtk_window_activate_key(window, event);  // mnemonics, such as Alt+F for the File menu
@@ -702,6 +706,7 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   self->box = GTK_BOX(box);
   gtk_box_pack_start(GTK_BOX(box), download_bar_new(self->view), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), find_bar_new(self->view), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), overlay_with_progress_line(self->view, &self->progress_line),
                      TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
@@ -728,17 +733,7 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
 
   set_icon(self->window, std::string(host.identifier()), host.window_icon());
   self->window_port->set_menu(host.default_menu());
-  // The menu bar comes on top of the content area.
-  int menu_height = 0;
-  gtk_widget_get_preferred_height(self->menu_bar, nullptr, &menu_height);
-  gtk_window_set_default_size(self->window, spec.content_size.width,
-                              spec.content_size.height + menu_height);
-  if (settings.center) gtk_window_set_position(self->window, GTK_WIN_POS_CENTER);
-  if (settings.x && settings.y) {
-    gtk_window_move(self->window, static_cast<int>(*settings.x), static_cast<int>(*settings.y));
-  }
-  if (settings.maximized) gtk_window_maximize(self->window);
-  if (settings.fullscreen) gtk_window_fullscreen(self->window);
+  place_window(self->window, self->menu_bar, spec);
   if (settings.visible) {
     gtk_widget_show_all(window);
   } else {

@@ -82,6 +82,8 @@ std::optional<std::string> directory(Dir which, std::string_view identifier) {
       return under(g_get_user_cache_dir(), identifier);
     case Dir::AppLog:
       return under(g_get_user_data_dir(), identifier) + "/logs";
+    case Dir::AppState:
+      return under(g_get_user_state_dir(), identifier);
   }
   return std::nullopt;
 }

@@ -27,6 +27,21 @@ bool path_exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
+std::optional<std::string> replace_file(const std::string& path, std::string_view contents) {
+  std::unique_ptr<gchar, decltype(&g_free)> folder(g_path_get_dirname(path.c_str()), &g_free);
+  if (g_mkdir_with_parents(folder.get(), 0700) != 0) {
+    return std::error_code(errno, std::generic_category()).message();
+  }
+  GError* error = nullptr;
+  if (!g_file_set_contents_full(path.c_str(), contents.data(), static_cast<gssize>(contents.size()),
+                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error)) {
+    std::string message = error->message;
+    g_error_free(error);
+    return message;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> link_target(const std::string& path) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::nullopt;

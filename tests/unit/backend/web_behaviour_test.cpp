@@ -145,6 +145,39 @@ TEST(Keys, NavigationKeysAndButtons) {
   EXPECT_EQ(navigation_button(1), std::nullopt);
 }
 
+TEST(Keys, FindKeysInTheViewAndInTheFindBar) {
+  using F = FindAction;
+  const struct {
+    KeyChord chord;
+    std::optional<F> in_view, in_bar;
+  } rows[] = {
+      {{"f", true}, F::Open, F::Open},
+      {{"F3"}, F::Next, F::Next},
+      {{"F3", false, true}, F::Previous, F::Previous},
+      {{"g", true}, F::Next, F::Next},
+      {{"g", true, true}, F::Previous, F::Previous},
+      {{"Escape"}, F::Close, F::Close},
+      // Return types into the page; only in the bar's entry does it step.
+      {{"Return"}, std::nullopt, F::Next},
+      {{"KP_Enter"}, std::nullopt, F::Next},
+      {{"Return", false, true}, std::nullopt, F::Previous},
+      // Other chords on the same keys are not the find keys.
+      {{"f"}, std::nullopt, std::nullopt},
+      {{"f", true, true}, std::nullopt, std::nullopt},
+      {{"f", true, false, true}, std::nullopt, std::nullopt},
+      {{"g"}, std::nullopt, std::nullopt},
+      {{"F3", false, false, true}, std::nullopt, std::nullopt},
+      {{"Escape", false, true}, std::nullopt, std::nullopt},
+      {{"Return", true}, std::nullopt, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.chord.key + (row.chord.ctrl ? " ctrl" : "") +
+                 (row.chord.shift ? " shift" : "") + (row.chord.alt ? " alt" : ""));
+    EXPECT_EQ(find_key(row.chord, false), row.in_view);
+    EXPECT_EQ(find_key(row.chord, true), row.in_bar);
+  }
+}
+
 TEST(Downloads, NamesComeFromTheSuggestionWithoutFoldersOrHiddenDots) {
   EXPECT_EQ(download_base_name("report.pdf"), "report.pdf");
   EXPECT_EQ(download_base_name("../../etc/passwd"), "passwd");
