@@ -124,7 +124,9 @@ void walk_items(const MenuNode& menu, Visit&& visit) {
 // the item's id goes to on_activate.
 void activate(MenuNode& item);
 
-// The text to display: the stored text without its "&" marker.
+// The text to display. The first "&" before a letter (of any script) is the marker and is
+// dropped; "&&" shows as one "&"; any other "&" (before a space, a digit, punctuation, another
+// marker-like "&" after the marker, or at the end) is shown as it is.
 std::string display_text(std::string_view stored);
 
 }  // namespace lumex::backend
