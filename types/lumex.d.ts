@@ -17,6 +17,13 @@ declare global {
     readonly __LUMEX_INTERNALS__?: Lumex.Bridge;
     /** The global API object; absent in an ordinary browser. */
     readonly __LUMEX__?: Lumex.GlobalApi;
+    /**
+     * Inside lumex, asks the web view family to print (`plugin:webview|print`) and answers its
+     * promise. This application refuses that command, so the promise always rejects, with
+     * "Command plugin:webview|print not allowed by ACL". In an ordinary browser it is the
+     * browser's own `print`, which answers `undefined`: `window.print()?.catch(...)` serves both.
+     */
+    print(): Promise<never> | undefined;
   }
 
   namespace Lumex {

@@ -55,8 +55,11 @@ class GlobalApi(unittest.TestCase):
             "channelJson": ok(True),
             "addPluginListener": {"error": "Command register_listener not found"},
             "unregister": {"error": "Command remove_listener not found"},
+            # Each asks the family it names, and every family refuses.
             "checkPermissions": refused("plugin:app|check_permissions"),
+            "checkPermissionsMenu": refused("plugin:menu|check_permissions"),
             "requestPermissions": refused("plugin:app|request_permissions"),
+            "requestPermissionsWindow": refused("plugin:window|request_permissions"),
             "resourceClose": {"error": "resource not found: 7"},
             "serializeKey": ok("__LUMEX_TO_IPC_KEY__"),
         })

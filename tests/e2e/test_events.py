@@ -121,10 +121,12 @@ class Events(unittest.TestCase):
     def test_global_api_listen_once_and_emit_to(self):
         self.assertEqual(self.value("global_api_once"), [1, "l1"])
 
-    def test_resize_reaches_window_main_and_any_but_not_window_other(self):
+    def test_resize_reaches_window_main_and_any_but_not_window_other_nor_a_label(self):
         got = self.value("resize")
         resized = got["resized"]
         self.assertEqual(resized["other"], [])
+        # The window's own events keep their targets: a label listener is not among them.
+        self.assertEqual(resized["label"], [])
         self.assertEqual(resized["main"], resized["any"])
         last = resized["main"][-1]
         self.assertEqual(set(last), {"width", "height"})
