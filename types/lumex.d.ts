@@ -187,7 +187,9 @@ declare global {
       PluginListener: typeof PluginListener;
       addPluginListener<T>(plugin: string, event: string, handler: (payload: T) => void):
         Promise<PluginListener>;
+      /** Calls `plugin:<plugin>|check_permissions` of the family named; refused for every family here. */
       checkPermissions<T = unknown>(plugin: string): Promise<T>;
+      /** Calls `plugin:<plugin>|request_permissions` of the family named; refused for every family here. */
       requestPermissions<T = unknown>(plugin: string): Promise<T>;
       readonly SERIALIZE_TO_IPC_FN: '__LUMEX_TO_IPC_KEY__';
     }
