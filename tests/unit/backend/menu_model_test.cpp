@@ -96,7 +96,7 @@ TEST(DisplayText, DropsTheMarkerAndShowsEveryOtherAmpersand) {
       {"Undo", "Undo"},
       {"", ""},
       {"&Éditer", "Éditer"},  // a letter of another script
-      {"A&", "A&"},  // at the end
+      {"A&", "A&"},           // at the end
       {"a & b", "a & b"},
       {"&1 First", "&1 First"},  // a digit is no letter
       {"Save &...", "Save &..."},
