@@ -127,7 +127,7 @@ class WithWindowManager(unittest.TestCase):
             self.assertEqual((restored["width"], restored["height"]),
                              (first["width"], first["height"]))
             # The page's own listener never saw a first press, and saw both second ones.
-            presses = posted(s, "page_press", 2)
+            posted(s, "page_press", 2)
             time.sleep(0.5)
             self.assertEqual([r["detail"] for r in s.results.posted
                               if r.get("name") == "page_press"], [2, 2])
