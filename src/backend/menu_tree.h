@@ -125,8 +125,8 @@ void walk_items(const MenuNode& menu, Visit&& visit) {
 void activate(MenuNode& item);
 
 // The text to display. The first "&" before a letter (of any script) is the marker and is
-// dropped; "&&" shows as one "&"; any other "&" (before a space, a digit, punctuation, another
-// marker-like "&" after the marker, or at the end) is shown as it is.
+// dropped; "&&" shows as one "&"; every other "&" is shown as it is: one before a space, a digit,
+// punctuation or nothing, and one before a letter once the marker has been found.
 std::string display_text(std::string_view stored);
 
 }  // namespace lumex::backend
