@@ -1,7 +1,16 @@
-# Writes a C++ source holding the bytes of IN as a string_view named SYMBOL. With NAMES (a JSON
-# object of shared names), each token __LUMEX_NAME_<KEY>__ in IN is first replaced by the name
-# as a JSON string literal; a token with no such name stops the build.
-file(READ "${IN}" _text)
+# Writes a C++ source holding the bytes of the COUNT files IN0, IN1, ... (joined in that order,
+# a line break between two) as a string_view named SYMBOL. With NAMES (a JSON object of shared
+# names), each token __LUMEX_NAME_<KEY>__ in the text is first replaced by the name as a JSON
+# string literal; a token with no such name stops the build.
+set(_text "")
+math(EXPR _last_in "${COUNT} - 1")
+foreach(_i RANGE ${_last_in})
+  file(READ "${IN${_i}}" _part)
+  if(_i GREATER 0)
+    string(APPEND _text "\n")
+  endif()
+  string(APPEND _text "${_part}")
+endforeach()
 if(DEFINED NAMES)
   file(READ "${NAMES}" _names)
   string(JSON _count LENGTH "${_names}")
@@ -13,7 +22,7 @@ if(DEFINED NAMES)
   endforeach()
   string(REGEX MATCH "__LUMEX_NAME_[A-Z_]*__" _unknown "${_text}")
   if(_unknown)
-    message(FATAL_ERROR "${IN}: no shared name for ${_unknown}")
+    message(FATAL_ERROR "${SYMBOL}: no shared name for ${_unknown}")
   endif()
 endif()
 string(HEX "${_text}" _hex)

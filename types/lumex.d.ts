@@ -17,6 +17,13 @@ declare global {
     readonly __LUMEX_INTERNALS__?: Lumex.Bridge;
     /** The global API object; absent in an ordinary browser. */
     readonly __LUMEX__?: Lumex.GlobalApi;
+    /**
+     * Inside lumex, asks the web view family to print (`plugin:webview|print`) and answers its
+     * promise. This application refuses that command, so the promise always rejects, with
+     * "Command plugin:webview|print not allowed by ACL". In an ordinary browser it is the
+     * browser's own `print`, which answers `undefined`: `window.print()?.catch(...)` serves both.
+     */
+    print(): Promise<never> | undefined;
   }
 
   namespace Lumex {
@@ -180,7 +187,9 @@ declare global {
       PluginListener: typeof PluginListener;
       addPluginListener<T>(plugin: string, event: string, handler: (payload: T) => void):
         Promise<PluginListener>;
+      /** Calls `plugin:<plugin>|check_permissions` of the family named; refused for every family here. */
       checkPermissions<T = unknown>(plugin: string): Promise<T>;
+      /** Calls `plugin:<plugin>|request_permissions` of the family named; refused for every family here. */
       requestPermissions<T = unknown>(plugin: string): Promise<T>;
       readonly SERIALIZE_TO_IPC_FN: '__LUMEX_TO_IPC_KEY__';
     }

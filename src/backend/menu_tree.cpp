@@ -1,5 +1,7 @@
 #include "backend/menu_tree.h"
 
+#include <glib.h>
+
 namespace lumex::backend {
 
 MenuNode::~MenuNode() {
@@ -42,9 +44,34 @@ void activate(MenuNode& item) {
   if (item.on_activate) item.on_activate(item.id);
 }
 
+namespace {
+
+// Whether `text` starts with a letter of any script; text that is not UTF-8 holds none.
+bool starts_with_letter(std::string_view text) {
+  if (text.empty()) return false;
+  const gunichar c = g_utf8_get_char_validated(text.data(), static_cast<gssize>(text.size()));
+  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return false;
+  return g_unichar_isalpha(c) != FALSE;
+}
+
+}  // namespace
+
 std::string display_text(std::string_view stored) {
-  std::string text(stored);
-  if (const auto marker = text.find('&'); marker != std::string::npos) text.erase(marker, 1);
+  std::string text;
+  text.reserve(stored.size());
+  bool marked = false;
+  for (std::size_t at = 0; at < stored.size(); ++at) {
+    if (stored[at] != '&') {
+      text += stored[at];
+    } else if (at + 1 < stored.size() && stored[at + 1] == '&') {
+      text += '&';
+      ++at;
+    } else if (!marked && starts_with_letter(stored.substr(at + 1))) {
+      marked = true;  // the marker: dropped
+    } else {
+      text += '&';
+    }
+  }
   return text;
 }
 

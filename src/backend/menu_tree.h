@@ -124,7 +124,9 @@ void walk_items(const MenuNode& menu, Visit&& visit) {
 // the item's id goes to on_activate.
 void activate(MenuNode& item);
 
-// The text to display: the stored text without its "&" marker.
+// The text to display. The first "&" before a letter (of any script) is the marker and is
+// dropped; "&&" shows as one "&"; every other "&" is shown as it is: one before a space, a digit,
+// punctuation or nothing, and one before a letter once the marker has been found.
 std::string display_text(std::string_view stored);
 
 }  // namespace lumex::backend

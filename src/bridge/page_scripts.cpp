@@ -21,7 +21,7 @@ extern const std::string_view js_path_constants;
 extern const std::string_view js_event_internals;
 extern const std::string_view js_drag_region;
 extern const std::string_view js_print_override;
-extern const std::string_view js_global_api_core;
+extern const std::string_view js_global_api;
 extern const std::string_view js_opener_api;
 extern const std::string_view js_shell_api;
 }  // namespace lumex::embedded
@@ -56,7 +56,7 @@ const std::string& large_text() {
 
 std::vector<std::string_view> global_api_scripts() {
   namespace js = embedded;
-  return {js::js_global_api_core, js::js_opener_api, js::js_shell_api};
+  return {js::js_global_api, js::js_opener_api, js::js_shell_api};
 }
 
 std::string wrap_plugin_script(std::string_view script) {

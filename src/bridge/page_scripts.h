@@ -3,7 +3,8 @@
 // bridge's own script world, the bridge world script; then in the page's world, in order:
 // bootstrap, transport, metadata, initialisation (prototype freeze, pattern, ipc, core, event
 // delivery), plug-in scripts (the registered plug-ins' then the built-in ones, each in its own
-// function scope), the global API scripts, the window's extra scripts (none).
+// function scope), the global API scripts. The runtime puts the window's own scripts after these
+// (the history keys script of backend/keys.h).
 
 #include <string>
 #include <string_view>
@@ -25,8 +26,9 @@ struct PageScriptSettings {
 
 std::vector<std::string> page_scripts(const PageScriptSettings& settings);
 
-// The global API scripts in injection order: the core API script (the global API object), then
-// the opener and shell API scripts, each of which adds its namespace only when that object exists.
+// The global API scripts in injection order: the global API object's script (joined at build time
+// from js/global_api/, one file per namespace), then the opener and shell API scripts, each of
+// which adds its namespace only when that object exists.
 std::vector<std::string_view> global_api_scripts();
 
 // The script of the bridge's own script world, holding the invoke key (see bridge_world.js).

@@ -1,7 +1,7 @@
 """The global API object as a page sees it in the real window: its fourteen namespaces, each
 function reaching its command (admitted ones answer, refused ones reject with the refusal text,
 families this program lacks with their not-found text), the page-local creation events, emitTo
-reaching every kind of listener for "main", and a close request taken over through
+reaching every listener for "main", and a close request taken over through
 onCloseRequested."""
 
 import time
@@ -55,8 +55,11 @@ class GlobalApi(unittest.TestCase):
             "channelJson": ok(True),
             "addPluginListener": {"error": "Command register_listener not found"},
             "unregister": {"error": "Command remove_listener not found"},
+            # Each asks the family it names, and every family refuses.
             "checkPermissions": refused("plugin:app|check_permissions"),
+            "checkPermissionsMenu": refused("plugin:menu|check_permissions"),
             "requestPermissions": refused("plugin:app|request_permissions"),
+            "requestPermissionsWindow": refused("plugin:window|request_permissions"),
             "resourceClose": {"error": "resource not found: 7"},
             "serializeKey": ok("__LUMEX_TO_IPC_KEY__"),
         })
@@ -218,9 +221,10 @@ class GlobalApi(unittest.TestCase):
             "kill": refused("plugin:shell|kill"),
         })
 
-    def test_emit_to_main_reaches_window_webview_webview_window_and_any_listeners(self):
-        self.assertEqual(self.value("emit_to_main"),
-                         [["Any", 1], ["Webview", 1], ["WebviewWindow", 1], ["Window", 1]])
+    def test_emit_to_main_reaches_every_listener_for_main_and_any_listeners(self):
+        self.assertEqual(self.value("emit_to_main"), [["Any", 1], ["Webview", 1],
+                                                      ["WebviewWindow", 1], ["Window", 1],
+                                                      ["label", 1]])
 
 
 class CloseRequested(unittest.TestCase):

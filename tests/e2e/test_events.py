@@ -1,6 +1,7 @@
 """Events and channels as a page sees them: the heartbeat, listener order, unlisten, event-name
-and target errors, window resize events by target, the page-side channel's ordering, the
-channel-data fetch errors, and a close request that the page has subscribed to."""
+and target errors, which listener targets hear which emit targets, window resize events by
+target, the page-side channel's ordering, the channel-data fetch errors, and a close request that
+the page has subscribed to."""
 
 import time
 import unittest
@@ -76,9 +77,27 @@ class Events(unittest.TestCase):
         self.assertEqual(self.value("prototype_names"),
                          {"got": ["__proto__", "constructor"], "leaked": False})
 
-    def test_emit_to_a_label_reaches_that_windows_listeners_and_any(self):
-        self.assertEqual(self.value("emit_to_label"),
-                         ["any", "webview-main", "webviewwindow-main", "window-main"])
+    def test_each_listener_target_hears_the_emits_meant_for_it(self):
+        # Rows: a listener's target; the emits it hears. "emit" goes to every target; a label
+        # listener hears every emit to its label, whatever the labelled kind.
+        everything = ["any", "app", "emit", "label main", "label other", "webview main",
+                      "webviewwindow main", "window main", "window other"]
+        expected = {
+            "any": everything,
+            "label main": ["any", "emit", "label main", "webview main", "webviewwindow main",
+                           "window main"],
+            "label other": ["any", "emit", "label other", "window other"],
+            "app": ["any", "app", "emit"],
+            "window main": ["any", "emit", "label main", "window main"],
+            "window other": ["any", "emit", "label other", "window other"],
+            "webview main": ["any", "emit", "label main", "webview main"],
+            "webviewwindow main": ["any", "emit", "label main", "webviewwindow main"],
+        }
+        heard = self.value("listener_table")
+        for listener, emits in expected.items():
+            with self.subTest(listener=listener):
+                self.assertEqual(heard[listener], emits)
+        self.assertEqual(set(heard), set(expected))
 
     def test_target_without_label_is_an_argument_error(self):
         self.assertEqual(self.value("bad_target"),
@@ -102,10 +121,12 @@ class Events(unittest.TestCase):
     def test_global_api_listen_once_and_emit_to(self):
         self.assertEqual(self.value("global_api_once"), [1, "l1"])
 
-    def test_resize_reaches_window_main_and_any_but_not_window_other(self):
+    def test_resize_reaches_window_main_and_any_but_not_window_other_nor_a_label(self):
         got = self.value("resize")
         resized = got["resized"]
         self.assertEqual(resized["other"], [])
+        # The window's own events keep their targets: a label listener is not among them.
+        self.assertEqual(resized["label"], [])
         self.assertEqual(resized["main"], resized["any"])
         last = resized["main"][-1]
         self.assertEqual(set(last), {"width", "height"})

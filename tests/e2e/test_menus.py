@@ -74,7 +74,8 @@ class Menus(unittest.TestCase):
             app.click(40, 62)  # the second item of the opened menu, "Beta", under "Alpha"
             clicked = wait_result(s, "clicked", 30)
             self.assertEqual(clicked["value"], ["alpha", "beta"])
-            self.assertIs(wait_result(s, "checked")["value"], True)
+            # The check item (made unchecked) is already checked when its action runs.
+            self.assertEqual(wait_result(s, "checked")["value"], {"inAction": True, "after": True})
 
             # The popup at (100, 80) in the web view: its first item sits just below that point.
             wait_result(s, "popup")

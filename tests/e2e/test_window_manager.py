@@ -126,6 +126,11 @@ class WithWindowManager(unittest.TestCase):
                 s, lambda r: not r["maximized"] and r["width"] < maximized["width"], seen)
             self.assertEqual((restored["width"], restored["height"]),
                              (first["width"], first["height"]))
+            # The page's own listener never saw a first press, and saw both second ones.
+            posted(s, "page_press", 2)
+            time.sleep(0.5)
+            self.assertEqual([r["detail"] for r in s.results.posted
+                              if r.get("name") == "page_press"], [2, 2])
         finally:
             app.kill()
 

@@ -14,6 +14,8 @@ async function everyNamespace(): Promise<void> {
   const entries: Lumex.MenuItemAnswer[] = await bridge.invoke('plugin:menu|items', { rid: menuRid, kind: 'Menu' });
   const bytes: ArrayBuffer = await bridge.invoke('plugin:image|rgba', { rid: 1 });
   const home: string = await lumex.core.invoke('plugin:path|resolve_directory', { directory: 21 });
+  // print answers a promise that always rejects (nothing in an ordinary browser).
+  const printed: string | undefined = await window.print()?.catch((error: unknown) => String(error));
 
   const { app, core, dpi, event, image, menu, mocks, path, tray, webview, webviewWindow, opener,
     shell } = lumex;
@@ -114,7 +116,7 @@ async function everyNamespace(): Promise<void> {
   const emitter = new shell.EventEmitter<{ ping: (n: number) => void }>();
   const heard: boolean = emitter.prependOnceListener('ping', (n) => n).emit('ping', 1);
 
-  console.log(label, raw, menuId, entries, bytes, home, greeting, id, hosted, url, key, size, logical, pixels, width, items,
+  console.log(label, raw, menuId, entries, bytes, home, printed, greeting, id, hosted, url, key, size, logical, pixels, width, items,
     separator, absolute, inner, where, views, output, heard);
 }
 

@@ -51,6 +51,17 @@ bool is_valid_event_name(std::string_view name) {
   return true;
 }
 
+bool hears_emit_to(const EventTarget& listener, const EventTarget& emitted) {
+  using Kind = EventTarget::Kind;
+  if (listener.kind == Kind::Any || emitted.kind == Kind::Any) return true;
+  if (listener.kind == Kind::AnyLabel || emitted.kind == Kind::AnyLabel) {
+    // App carries no label, so it is never the other side of a label match.
+    return listener.kind != Kind::App && emitted.kind != Kind::App &&
+           listener.label == emitted.label;
+  }
+  return listener == emitted;
+}
+
 Json to_json(const EventTarget& target) {
   const KindName& k = kind_entry(target.kind);
   Json j = {{"kind", k.name}};
@@ -118,22 +129,9 @@ Result<void> EventHub::emit(std::string_view event, const Json& payload) {
 
 Result<void> EventHub::emit_to(const EventTarget& target, std::string_view event,
                                const Json& payload) {
-  switch (target.kind) {
-    case EventTarget::Kind::Any:
-      return emit_impl(event, payload, nullptr);
-    case EventTarget::Kind::AnyLabel: {
-      TargetFilter filter = [&](const EventTarget& t) {
-        return (t.kind == EventTarget::Kind::Window || t.kind == EventTarget::Kind::Webview ||
-                t.kind == EventTarget::Kind::WebviewWindow) &&
-               t.label == target.label;
-      };
-      return emit_impl(event, payload, &filter);
-    }
-    default: {
-      TargetFilter filter = [&](const EventTarget& t) { return t == target; };
-      return emit_impl(event, payload, &filter);
-    }
-  }
+  if (target.kind == EventTarget::Kind::Any) return emit_impl(event, payload, nullptr);
+  const TargetFilter filter = [&](const EventTarget& t) { return hears_emit_to(t, target); };
+  return emit_impl(event, payload, &filter);
 }
 
 Result<void> EventHub::emit_filter(std::string_view event, const Json& payload,

@@ -36,4 +36,11 @@ Result<EventTarget> event_target_from_json(const Json& value);
 // Decides which listener targets an emission reaches; kind Any always passes.
 using TargetFilter = std::function<bool(const EventTarget&)>;
 
+// Whether a listener whose target is `listener` hears an emit to `emitted`. A listener of kind Any
+// hears every emit, and every listener hears an emit to kind Any. An emit to a label (kind
+// AnyLabel) reaches the windows, web views and web-view windows with that label, and a label
+// listener (kind AnyLabel) hears every emit to its label: to AnyLabel, Window, Webview or
+// WebviewWindow with that label. Otherwise a listener hears an emit to exactly its own target.
+bool hears_emit_to(const EventTarget& listener, const EventTarget& emitted);
+
 }  // namespace lumex::bridge

@@ -87,14 +87,29 @@ TEST(DefaultMenu, AboutDataComesFromThePackageAndTheNameTextsFromTheRunningAppli
   EXPECT_EQ(default_menu("PAVIN", "0.1.0", "", std::nullopt).submenus[0].items[0].text, "About");
 }
 
-TEST(DisplayText, DropsTheMarkerOnly) {
+// The first "&" before a letter is the marker; "&&" is a literal "&"; any other "&" is shown.
+TEST(DisplayText, DropsTheMarkerAndShowsEveryOtherAmpersand) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"C&lose Window", "Close Window"},
       {"&Copy", "Copy"},
       {"Select &All", "Select All"},
       {"Undo", "Undo"},
       {"", ""},
-      {"A&", "A"},
+      {"&Éditer", "Éditer"},  // a letter of another script
+      {"A&", "A&"},           // at the end
+      {"a & b", "a & b"},
+      {"&1 First", "&1 First"},  // a digit is no letter
+      {"Save &...", "Save &..."},
+      {"&—x", "&—x"},      // punctuation beyond ASCII is no letter either
+      {"&\xff", "&\xff"},  // not UTF-8
+      {"R&&D", "R&D"},
+      {"&&", "&"},
+      {"&&&", "&&"},
+      {"&&File", "&File"},
+      {"&&&File", "&File"},
+      {"Tom && &Jerry", "Tom & Jerry"},
+      {"&Find &Next", "Find &Next"},  // one marker only
+      {"&", "&"},
   };
   for (const auto& [stored, shown] : cases) EXPECT_EQ(display_text(stored), shown) << stored;
 }

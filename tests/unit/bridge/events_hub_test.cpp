@@ -103,6 +103,7 @@ TEST(EventFilters, EachTargetReachesItsListeners) {
   const std::map<std::string, EventTarget> listeners = {
       {"any", EventTarget::any()},
       {"anylabel-main", EventTarget::any_label("main")},
+      {"anylabel-other", EventTarget::any_label("other")},
       {"app", EventTarget::app()},
       {"window-main", EventTarget::window("main")},
       {"window-other", EventTarget::window("other")},
@@ -117,19 +118,21 @@ TEST(EventFilters, EachTargetReachesItsListeners) {
   }
 
   using Set = std::set<std::string>;
-  const Set all = {"any",          "anylabel-main",     "app", "window-main", "window-other",
-                   "webview-main", "webviewwindow-main"};
+  const Set all = {"any",         "anylabel-main", "anylabel-other", "app",
+                   "window-main", "window-other",  "webview-main",   "webviewwindow-main"};
+  // A label listener hears what is sent to its label under any labelled kind; App has no label.
   const std::vector<std::pair<std::optional<EventTarget>, Set>> cases = {
       {std::nullopt, all},
       {EventTarget::any(), all},
       {EventTarget::any_label("main"),
-       {"any", "window-main", "webview-main", "webviewwindow-main"}},
-      {EventTarget::any_label("other"), {"any", "window-other"}},
+       {"any", "anylabel-main", "window-main", "webview-main", "webviewwindow-main"}},
+      {EventTarget::any_label("other"), {"any", "anylabel-other", "window-other"}},
+      {EventTarget::any_label(""), {"any"}},
       {EventTarget::app(), {"any", "app"}},
-      {EventTarget::window("main"), {"any", "window-main"}},
+      {EventTarget::window("main"), {"any", "anylabel-main", "window-main"}},
       {EventTarget::window("nobody"), {"any"}},
-      {EventTarget::webview("main"), {"any", "webview-main"}},
-      {EventTarget::webview_window("main"), {"any", "webviewwindow-main"}},
+      {EventTarget::webview("main"), {"any", "anylabel-main", "webview-main"}},
+      {EventTarget::webview_window("main"), {"any", "anylabel-main", "webviewwindow-main"}},
   };
   for (const auto& [target, expected] : cases) {
     webview->clear();

@@ -1,0 +1,1 @@
+../../../types/lumex.d.ts
