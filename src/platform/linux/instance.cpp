@@ -153,22 +153,25 @@ class FolderGuard {
         held_ = true;
         return;
       }
+      // A file system without locks: the lock file's own lock then says so.
       if (errno != EWOULDBLOCK && errno != EINTR) return;
       usleep(kGuardPauseUs);
     }
+    busy_ = true;
   }
   ~FolderGuard() {
     if (held_) flock(folder_, LOCK_UN);
   }
   FolderGuard(const FolderGuard&) = delete;
   FolderGuard& operator=(const FolderGuard&) = delete;
-  bool held() const { return held_; }
+  bool busy() const { return busy_; }  // another process kept it all the while
 
  private:
   static constexpr int kGuardAttempts = 200;
   static constexpr useconds_t kGuardPauseUs = 10'000;
   int folder_;
   bool held_ = false;
+  bool busy_ = false;
 };
 
 struct Fd {
@@ -179,7 +182,6 @@ struct Fd {
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
-  int release() { return std::exchange(fd, -1); }
 };
 
 // Why the entry `info` describes is not a lock file this process may write, or nothing when it is
@@ -246,59 +248,47 @@ InstanceLock take_lock(const std::string& path, bool replace) {
     return lock;
   }
   const FolderGuard guard(folder.fd);
-  if (!guard.held()) {
+  if (guard.busy()) {
     lock.error = "another process keeps the folder " + folder_path + " locked";
     return lock;
   }
   std::string replaced;
   for (int round = 0; round < 2; ++round) {
-    struct stat entry;
-    const bool exists = fstatat(folder.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
-    // A regular file is opened (never written) even when it is not one of this user's own, to
-    // learn whether a running program holds it.
-    std::optional<std::string> foreign =
-        exists && !S_ISREG(entry.st_mode) ? foreign_entry(entry) : std::nullopt;
-    int fd = -1;
-    if (!foreign) {
-      // Close-on-exec: a program started from here must not keep the lock after this process
-      // ends. No following of links, and no waiting on a special file put there meanwhile.
-      fd = openat(folder.fd, name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                  0600);
-      if (fd < 0 && !exists) {
-        lock.error = error_text(errno);  // the folder is the trouble: nothing to replace
+    std::optional<std::string> foreign;
+    // Close-on-exec: a program started from here must not keep the lock after this process ends.
+    // Never through a link, and no waiting on a special file that stands there.
+    const int fd = openat(folder.fd, name.c_str(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+      const int error = errno;
+      struct stat entry;
+      if (fstatat(folder.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        lock.error = error_text(error);  // the folder is the trouble: nothing to replace
         return lock;
       }
-      if (fd < 0) {
-        foreign = "it cannot be opened: " + error_text(errno);
-      } else {
-        // What was opened is checked too: the entry may have changed since it was looked at.
-        struct stat opened {};
-        if (fstat(fd, &opened) != 0) {
-          foreign = error_text(errno);
-        } else {
-          foreign = foreign_entry(opened);
-        }
-        // A file of another kind that a running program holds (given another name since) is
-        // still its lock: never replaced from under it, never written.
-        if (foreign && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) != 0 &&
-            errno == EWOULDBLOCK) {
-          lock.state = InstanceLock::State::Taken;
-          lock.holder = read_holder(fd);
-          close(fd);
-          return lock;
-        }
-        if (foreign) {
-          close(fd);
-          fd = -1;
-        }
+      foreign = foreign_entry(entry).value_or("it cannot be opened: " + error_text(error));
+    } else {
+      struct stat opened {};
+      foreign = fstat(fd, &opened) != 0 ? error_text(errno) : foreign_entry(opened);
+      if (!foreign) {
+        lock = lock_open_file(fd);
+        if (lock.state == InstanceLock::State::Held) lock.error = replaced;
+        return lock;
       }
+      // A file of another kind that a running program holds (given another name since) is still
+      // its lock: never replaced from under it, never written.
+      const bool held =
+          S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      if (held) {
+        lock.state = InstanceLock::State::Taken;
+        lock.holder = read_holder(fd);
+      }
+      close(fd);
+      if (held) return lock;
     }
-    if (!foreign) {
-      lock = lock_open_file(fd);
-      if (lock.state == InstanceLock::State::Held) lock.error = replaced;
-      return lock;
-    }
-    if (!replace || round > 0) {
+    struct stat entry;
+    if (!replace || round > 0 ||
+        fstatat(folder.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
       lock.error =
           replaced.empty() ? path + " is not a lock file of this program: " + *foreign : replaced;
       lock.replaceable = true;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gtest/gtest.h"
 
@@ -78,7 +79,15 @@ TEST(InstanceLock, AnEntryThatIsNotALockFileIsReplacedWithoutWritingThroughIt) {
          std::ofstream(lock + "/kept") << "inside";
        }},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Root opens any file whatever its permissions: this case shows only for other users.
+  if (geteuid() != 0) {
+    all.push_back({"a file it cannot open", [](const std::string& lock, const std::string&) {
+                     std::ofstream(lock) << "1";
+                     fs::permissions(lock, fs::perms::none);
+                   }});
+  }
+  for (const Case& c : all) {
     const std::string folder = temp_folder();
     const std::string lock = folder + "/instance.lock";
     const std::string precious = folder + "/precious";
