@@ -92,8 +92,10 @@ class UnusableDataFolder(unittest.TestCase):
             self.assertEqual(list((root / "cache").iterdir()), [])
             self.assertEqual(s.results.requests, [])
 
-    def test_an_empty_read_only_folder_at_first_start_is_told(self):
-        # Root writes in a read-only folder anyway: the program runs as another user here.
+    @contextlib.contextmanager
+    def as_nobody(self):
+        """A home of the user nobody's own, and the program to run as that user: root writes in
+        a read-only folder and removes anything anyway."""
         setpriv = shutil.which("setpriv")
         if os.geteuid() != 0 or setpriv is None:
             self.skipTest("needs root and setpriv to run the program as the user nobody")
@@ -101,31 +103,62 @@ class UnusableDataFolder(unittest.TestCase):
         own = Path(tempfile.mkdtemp(prefix="lumex-nobody-"))
         saved = dict(s.env)
         try:
-            for sub in ("data/app.lumex", "cache", "runtime", "home"):
-                (own / sub).mkdir(parents=True)
-            for folder, _, _ in os.walk(own):
-                shutil.chown(folder, "nobody", "nogroup")
+            for sub in ("data", "cache", "runtime", "home"):
+                (own / sub).mkdir()
+                shutil.chown(own / sub, "nobody", "nogroup")
             os.chmod(own, 0o755)
             os.chmod(own / "runtime", 0o700)
-            read_only = own / "data" / "app.lumex"
-            os.chmod(read_only, 0o555)
             s.env.update(HOME=str(own / "home"), XDG_DATA_HOME=str(own / "data"),
                          XDG_CACHE_HOME=str(own / "cache"), XDG_RUNTIME_DIR=str(own / "runtime"),
                          XDG_CONFIG_HOME=str(own / "home"), XDG_STATE_HOME=str(own / "home"))
-            app = s.launch("blank.html", binary=[
-                setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                harness.OPTIONS.binary])
+            yield own, [setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                        harness.OPTIONS.binary]
+        finally:
+            s.env.clear()
+            s.env.update(saved)
+            for folder, _, _ in os.walk(own):
+                os.chmod(folder, 0o755)
+            shutil.rmtree(own, ignore_errors=True)
+
+    def test_an_empty_read_only_folder_at_first_start_is_told(self):
+        with self.as_nobody() as (own, program):
+            read_only = own / "data" / "app.lumex"
+            read_only.mkdir()
+            shutil.chown(read_only, "nobody", "nogroup")
+            os.chmod(read_only, 0o555)
+            app = session().launch("blank.html", binary=program)
             try:
                 self.assert_told_and_quits(app, str(read_only), "you may not write in")
             finally:
                 app.kill()
             self.assertEqual(list(read_only.iterdir()), [])
             self.assertEqual(os.stat(read_only).st_mode & 0o777, 0o555)
-        finally:
-            s.env.clear()
-            s.env.update(saved)
-            os.chmod(own / "data" / "app.lumex", 0o755)
-            shutil.rmtree(own, ignore_errors=True)
+
+    def test_a_lock_that_can_neither_be_had_nor_replaced_stops_the_start(self):
+        # Another user's link in a shared folder that keeps each user's entries to their owner.
+        with self.as_nobody() as (own, program):
+            folder = own / "data" / "app.lumex"
+            (folder / "webkit").mkdir(parents=True)
+            shutil.chown(folder / "webkit", "nobody", "nogroup")
+            os.chmod(folder, 0o1777)
+            target = own / "target"
+            target.write_text("root's text")
+            (folder / "instance.lock").symlink_to(target)
+            app = session().launch("blank.html", binary=program)
+            try:
+                dialog = wait_for_window(app.session, "^PAVIN$")
+                self.assertEqual(app.window_ids(), [])
+                app.session.xdotool("windowfocus", "--sync", dialog, check=False)
+                app.session.xdotool("key", "Return")
+                self.assertEqual(app.wait_exit(), FATAL)
+            finally:
+                app.kill()
+            told = lines(app.stderr())
+            self.assertEqual(len(told), 1, told)
+            self.assertIn(f"PAVIN cannot lock {folder / 'instance.lock'}", told[0])
+            self.assertIn("no running PAVIN answered (there is no session bus", told[0])
+            self.assertTrue((folder / "instance.lock").is_symlink())
+            self.assertEqual(target.read_text(), "root's text")
 
 
 class LockEntry(unittest.TestCase):
