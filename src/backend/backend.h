@@ -164,6 +164,13 @@ struct WebsiteDataFolders {
   std::string permissions;  // the user's answers to permission prompts (a JSON file)
 };
 
+// Why the application cannot start, told to the user before any window opens: a heading and a
+// text that says what is wrong and what to do.
+struct StartProblem {
+  std::string heading;
+  std::string text;
+};
+
 // What the back-end reports to the window-shell events of one window.
 class WindowEvents {
  public:
@@ -239,6 +246,9 @@ class Backend {
   virtual std::string application_name() const = 0;  // as the system reports it
   virtual Result<void> create_window(const WindowSpec& spec) = 0;  // window, menu bar, web view
   virtual void show_about(const AboutData& about, std::string_view window) = 0;  // About panel
+  // Shows `problem` in a window of its own, with a Quit button, and returns once the user has
+  // read it; called in place of init(). False when nothing can be shown (no display).
+  virtual bool show_start_problem(const StartProblem& /*problem*/) { return false; }
 };
 
 // The chosen back-end (defined in its folder).

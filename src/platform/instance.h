@@ -17,13 +17,24 @@ struct InstanceLock {
   };
   State state = State::Unusable;
   long holder = 0;    // when Taken: the process that holds it, when known (else 0)
-  std::string error;  // when Unusable: the system's error text
+  std::string error;  // when Unusable: what is wrong, for a person
+  // When Unusable: something that is not a lock file of this user stands at the path (a link, a
+  // folder, a special file, a file with another name too, or one it cannot open), which
+  // replace_instance_lock() may set aside. False when the folder itself is the trouble.
+  bool replaceable = false;
 };
 
 // Takes the lock on `path` (made, with its missing folders, when absent) without waiting, and on
 // success writes this process's id into the file. A process that holds the lock may ask again
-// and gets Taken, since each attempt is a lock of its own.
+// and gets Taken, since each attempt is a lock of its own. Only a regular file of this user with
+// no other name is ever opened for writing: a link is never followed.
 InstanceLock lock_instance(const std::string& path);
+
+// As lock_instance(), but an entry that it would find replaceable is first set aside: a link,
+// a file or an empty folder is removed (a link's target and a file's other names are left as they
+// are), a folder with something in it is renamed beside it. What was done goes into `error` (for
+// a person) when the lock is Held.
+InstanceLock replace_instance_lock(const std::string& path);
 
 struct Handover {
   enum class State {
@@ -42,7 +53,10 @@ Handover hand_over(std::string_view identifier);
 
 // The running program's side: calls `come_forward` on the main loop with the startup token of
 // each later start that asks (empty when that start had none). Without a session nothing asks.
+// When the session's bus goes away (the user logs out), `session_ended` is called on the main
+// loop, once.
 void accept_handovers(std::string_view identifier,
-                      std::function<void(std::string startup_token)> come_forward);
+                      std::function<void(std::string startup_token)> come_forward,
+                      std::function<void()> session_ended);
 
 }  // namespace lumex::platform

@@ -38,6 +38,15 @@ std::string already_running(std::string_view app_name, long holder, std::string_
   return text;
 }
 
+std::string cannot_lock(std::string_view app_name, std::string_view lock_path,
+                        const std::string& error, const std::string& reason) {
+  std::string text = std::string(app_name) + " cannot lock ";
+  text += lock_path;
+  text += " (" + error + ") and no running " + std::string(app_name) + " answered (" + reason;
+  text += "), so this start ends rather than risk two programs sharing the website data.\n";
+  return text;
+}
+
 }  // namespace
 
 std::string instance_lock_path(std::string_view identifier) {
@@ -47,14 +56,18 @@ std::string instance_lock_path(std::string_view identifier) {
 StartDecision decide_start(const InstanceFacilities& system, std::string_view app_name,
                            std::string_view lock_path) {
   InstanceLock lock = system.lock();
+  std::string said;
   if (lock.state == InstanceLock::State::Unusable) {
-    // A system without file locks (or an unwritable data folder) still runs the application.
-    std::string warning = "cannot lock ";
-    warning += lock_path;
-    warning += " (" + lock.error + "): a second start of ";
-    warning += app_name;
-    warning += " will not be kept from using the same website data\n";
-    return {true, std::move(warning)};
+    // Whatever keeps this start from the lock (a link or a folder in its place, a folder it
+    // cannot write, a file system without locks), a running program may still answer: it is
+    // asked before anything is changed.
+    const Handover handed = system.hand_over();
+    if (handed.state == Handover::State::Done) return {false, {}};
+    if (lock.replaceable) lock = system.replace_lock();
+    if (lock.state == InstanceLock::State::Unusable) {
+      return {false, cannot_lock(app_name, lock_path, lock.error, reason_of(handed)), true};
+    }
+    if (lock.state == InstanceLock::State::Held && !lock.error.empty()) said = lock.error + "\n";
   }
   for (int attempt = 1; lock.state == InstanceLock::State::Taken; ++attempt) {
     const Handover handed = system.hand_over();
@@ -67,14 +80,20 @@ StartDecision decide_start(const InstanceFacilities& system, std::string_view ap
     system.pause();
     lock = system.lock();
   }
-  return {true, {}};
+  if (lock.state != InstanceLock::State::Held) {
+    // The running program ended while this start waited, and what it left cannot be locked.
+    return {false, cannot_lock(app_name, lock_path, lock.error, "it ended"), true};
+  }
+  return {true, std::move(said)};
 }
 
 StartDecision claim_instance(std::string_view identifier, std::string_view app_name) {
   const std::string path = instance_lock_path(identifier);
   const std::string id(identifier);
   const InstanceFacilities system{
-      [&path] { return platform::lock_instance(path); }, [&id] { return platform::hand_over(id); },
+      [&path] { return platform::lock_instance(path); },
+      [&path] { return platform::replace_instance_lock(path); },
+      [&id] { return platform::hand_over(id); },
       [] { std::this_thread::sleep_for(std::chrono::milliseconds(kHandoverPauseMs)); }};
   return decide_start(system, app_name, path);
 }

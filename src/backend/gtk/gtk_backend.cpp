@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,19 @@ gboolean on_loop_ready(gpointer host) {
   return G_SOURCE_REMOVE;
 }
 
+// What the system told the toolkit about the display, so that the report says which one was
+// tried (or that none was set).
+std::string no_display_text() {
+  std::string text = "cannot open the display (";
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (text.back() != '(') text += ", ";
+    text += variable;
+    text += value == nullptr ? std::string(" is not set") : " is \"" + std::string(value) + "\"";
+  }
+  return text + "): start it in a desktop session, or set DISPLAY or WAYLAND_DISPLAY";
+}
+
 class GtkBackend final : public Backend {
  public:
   Result<void> init(Host& host) override {
@@ -38,7 +52,7 @@ class GtkBackend final : public Backend {
     const std::string identifier(host.identifier());
     g_set_prgname(identifier.c_str());
     name_application_accessible();
-    if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+    if (!gtk_init_check(nullptr, nullptr)) return Error{no_display_text()};
     // After initialising, which sets a class of its own derived from the program name.
     gdk_set_program_class(identifier.c_str());
     host_ = &host;
@@ -67,6 +81,30 @@ class GtkBackend final : public Backend {
   std::string application_name() const override {
     if (const char* name = g_get_application_name(); name != nullptr) return name;
     return program_invocation_short_name;
+  }
+
+  bool show_start_problem(const StartProblem& problem) override {
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                               GTK_BUTTONS_NONE, "%s", problem.heading.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                             problem.text.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Quit", GTK_RESPONSE_CLOSE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+    gtk_window_set_title(GTK_WINDOW(dialog), g_get_application_name());
+    // The path in the text is long and unbroken: it wraps anywhere rather than widen the dialog.
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+    GList* labels = gtk_container_get_children(GTK_CONTAINER(area));
+    for (GList* item = labels; item != nullptr; item = item->next) {
+      if (GTK_IS_LABEL(item->data)) {
+        gtk_label_set_line_wrap_mode(GTK_LABEL(item->data), PANGO_WRAP_WORD_CHAR);
+        gtk_label_set_selectable(GTK_LABEL(item->data), TRUE);
+      }
+    }
+    g_list_free(labels);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    return true;
   }
 
   Result<void> create_window(const WindowSpec& spec) override {

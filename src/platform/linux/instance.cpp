@@ -5,12 +5,16 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -77,6 +81,7 @@ struct Listener {
   std::string name;
   std::string path;
   std::function<void(std::string)> come_forward;
+  std::function<void()> session_ended;
   GDBusNodeInfo* interface = nullptr;
 };
 
@@ -105,6 +110,11 @@ void on_method_call(GDBusConnection*, const char*, const char*, const char*, con
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
+void on_closed(GDBusConnection*, gboolean, GError*, gpointer data) {
+  auto* listener = static_cast<Listener*>(data);
+  if (auto ended = std::exchange(listener->session_ended, nullptr)) ended();
+}
+
 constexpr GDBusInterfaceVTable kVTable = {on_method_call, nullptr, nullptr, {}};
 
 void on_bus(GObject*, GAsyncResult* result, gpointer data) {
@@ -114,8 +124,12 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   GDBusConnection* bus = g_bus_get_finish(result, &raw_error);
   GErrorPtr error(raw_error);
   if (bus == nullptr) return;  // no session: the lock alone keeps the data safe
-  // The bus going away must not end the application.
+  // The bus goes away when the session ends (a logout). The engine's network process ends with
+  // it, and a program that stayed would show a page whose storage no longer works: the
+  // application ends then as on Quit, which keeps what the page stored. Not through the
+  // connection's own exit-on-close, which ends the process by a signal, with no clean end.
   g_dbus_connection_set_exit_on_close(bus, FALSE);
+  g_signal_connect(bus, "closed", G_CALLBACK(on_closed), listener);
   listener->interface = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
   if (listener->interface == nullptr) return;
   const guint registered = g_dbus_connection_register_object(bus, listener->path.c_str(),
@@ -128,19 +142,80 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
                                nullptr, nullptr, nullptr, nullptr);
 }
 
-}  // namespace
+// Held while the lock entry is looked at, opened or replaced, so that two starts never act on
+// what the other is changing: one that found a link cannot remove the file another start has just
+// put in its place. Held for a moment only; a holder that never lets go is not waited for long.
+class FolderGuard {
+ public:
+  explicit FolderGuard(int folder) : folder_(folder) {
+    for (int attempt = 0; attempt < kGuardAttempts; ++attempt) {
+      if (flock(folder_, LOCK_EX | LOCK_NB) == 0) {
+        held_ = true;
+        return;
+      }
+      // A file system without locks: the lock file's own lock then says so.
+      if (errno != EWOULDBLOCK && errno != EINTR) return;
+      usleep(kGuardPauseUs);
+    }
+    busy_ = true;
+  }
+  ~FolderGuard() {
+    if (held_) flock(folder_, LOCK_UN);
+  }
+  FolderGuard(const FolderGuard&) = delete;
+  FolderGuard& operator=(const FolderGuard&) = delete;
+  bool busy() const { return busy_; }  // another process kept it all the while
 
-InstanceLock lock_instance(const std::string& path) {
+ private:
+  static constexpr int kGuardAttempts = 200;
+  static constexpr useconds_t kGuardPauseUs = 10'000;
+  int folder_;
+  bool held_ = false;
+  bool busy_ = false;
+};
+
+struct Fd {
+  int fd = -1;
+  explicit Fd(int value) : fd(value) {}
+  ~Fd() {
+    if (fd >= 0) close(fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+};
+
+// Why the entry `info` describes is not a lock file this process may write, or nothing when it is
+// one.
+std::optional<std::string> foreign_entry(const struct stat& info) {
+  if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
+  if (S_ISDIR(info.st_mode)) return "it is a folder";
+  if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+  if (info.st_uid != geteuid()) return "it belongs to another user";
+  if (info.st_nlink != 1) return "the file has other names as well";
+  return std::nullopt;
+}
+
+// Moves the entry `name` in `folder` out of the way, never through it: unlinking removes a
+// link, not its target, and one name of a file, not its other names.
+std::string set_aside(int folder, const std::string& name, const struct stat& info) {
+  if (!S_ISDIR(info.st_mode)) {
+    if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
+      return "cannot remove it: " + error_text(errno);
+    }
+    return "removed it";
+  }
+  if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0) return "removed the empty folder";
+  if (errno != ENOTEMPTY && errno != EEXIST) return "cannot remove it: " + error_text(errno);
+  // Something of the user's may be inside: kept, under a name that says what it was.
+  const std::string aside = name + ".set-aside-" + std::to_string(time(nullptr));
+  if (renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) != 0) {
+    return "cannot move it aside: " + error_text(errno);
+  }
+  return "renamed the folder to " + aside;
+}
+
+InstanceLock lock_open_file(int fd) {
   InstanceLock lock;
-  if (const auto slash = path.rfind('/'); slash != std::string::npos && slash > 0) {
-    g_mkdir_with_parents(path.substr(0, slash).c_str(), 0700);
-  }
-  // Close-on-exec: a program started from here must not keep the lock after this process ends.
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    lock.error = error_text(errno);
-    return lock;
-  }
   int locked;
   do {
     locked = flock(fd, LOCK_EX | LOCK_NB);
@@ -159,6 +234,77 @@ InstanceLock lock_instance(const std::string& path) {
   close(fd);
   return lock;
 }
+
+InstanceLock take_lock(const std::string& path, bool replace) {
+  InstanceLock lock;
+  const auto slash = path.rfind('/');
+  const std::string folder_path = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (slash != std::string::npos && slash > 0) g_mkdir_with_parents(folder_path.c_str(), 0700);
+  Fd folder(
+      open(folder_path.empty() ? "/" : folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd < 0) {
+    lock.error = error_text(errno);
+    return lock;
+  }
+  const FolderGuard guard(folder.fd);
+  if (guard.busy()) {
+    lock.error = "another process keeps the folder " + folder_path + " locked";
+    return lock;
+  }
+  std::string replaced;
+  for (int round = 0; round < 2; ++round) {
+    std::optional<std::string> foreign;
+    // Close-on-exec: a program started from here must not keep the lock after this process ends.
+    // Never through a link, and no waiting on a special file that stands there.
+    const int fd = openat(folder.fd, name.c_str(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+      const int error = errno;
+      struct stat entry;
+      if (fstatat(folder.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        lock.error = error_text(error);  // the folder is the trouble: nothing to replace
+        return lock;
+      }
+      foreign = foreign_entry(entry).value_or("it cannot be opened: " + error_text(error));
+    } else {
+      struct stat opened {};
+      foreign = fstat(fd, &opened) != 0 ? error_text(errno) : foreign_entry(opened);
+      if (!foreign) {
+        lock = lock_open_file(fd);
+        if (lock.state == InstanceLock::State::Held) lock.error = replaced;
+        return lock;
+      }
+      // A file of another kind that a running program holds (given another name since) is still
+      // its lock: never replaced from under it, never written.
+      const bool held =
+          S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      if (held) {
+        lock.state = InstanceLock::State::Taken;
+        lock.holder = read_holder(fd);
+      }
+      close(fd);
+      if (held) return lock;
+    }
+    struct stat entry;
+    if (!replace || round > 0 ||
+        fstatat(folder.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+      lock.error =
+          replaced.empty() ? path + " is not a lock file of this program: " + *foreign : replaced;
+      lock.replaceable = true;
+      return lock;
+    }
+    replaced = path + " was not a lock file of this program (" + *foreign +
+               "): " + set_aside(folder.fd, name, entry);
+  }
+  return lock;
+}
+
+}  // namespace
+
+InstanceLock lock_instance(const std::string& path) { return take_lock(path, false); }
+
+InstanceLock replace_instance_lock(const std::string& path) { return take_lock(path, true); }
 
 Handover hand_over(std::string_view identifier) {
   const std::string name(identifier);
@@ -202,10 +348,12 @@ Handover hand_over(std::string_view identifier) {
 }
 
 void accept_handovers(std::string_view identifier,
-                      std::function<void(std::string startup_token)> come_forward) {
+                      std::function<void(std::string startup_token)> come_forward,
+                      std::function<void()> session_ended) {
   const std::string name(identifier);
   if (!usable_name(name)) return;
-  auto* listener = new Listener{name, object_path(identifier), std::move(come_forward)};
+  auto* listener = new Listener{name, object_path(identifier), std::move(come_forward),
+                                std::move(session_ended)};
   g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, listener);
 }
 

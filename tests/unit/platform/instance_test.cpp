@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gtest/gtest.h"
 
@@ -45,6 +47,98 @@ TEST(InstanceLock, OneHolderAtATimeAndItSaysWhoItIs) {
   const InstanceLock unusable = lock_instance(folder + "/file/instance.lock");
   EXPECT_EQ(unusable.state, InstanceLock::State::Unusable);
   EXPECT_FALSE(unusable.error.empty());
+  std::filesystem::remove_all(folder);
+}
+
+// Whatever stands at the lock's path, nothing is ever written through it: a link's target and a
+// file's other names keep their contents, and what is set aside can be found again.
+TEST(InstanceLock, AnEntryThatIsNotALockFileIsReplacedWithoutWritingThroughIt) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& lock, const std::string& precious)> make;
+  };
+  const Case cases[] = {
+      {"a symbolic link to a file",
+       [](const std::string& lock, const std::string& precious) {
+         fs::create_symlink(precious, lock);
+       }},
+      {"a dangling symbolic link",
+       [](const std::string& lock, const std::string& precious) {
+         fs::create_symlink(precious + ".missing", lock);
+       }},
+      {"a second name of a file",
+       [](const std::string& lock, const std::string& precious) {
+         fs::create_hard_link(precious, lock);
+       }},
+      {"an empty folder",
+       [](const std::string& lock, const std::string&) { fs::create_directory(lock); }},
+      {"a folder with something in it",
+       [](const std::string& lock, const std::string&) {
+         fs::create_directory(lock);
+         std::ofstream(lock + "/kept") << "inside";
+       }},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Root opens any file whatever its permissions: this case shows only for other users.
+  if (geteuid() != 0) {
+    all.push_back({"a file it cannot open", [](const std::string& lock, const std::string&) {
+                     std::ofstream(lock) << "1";
+                     fs::permissions(lock, fs::perms::none);
+                   }});
+  }
+  for (const Case& c : all) {
+    const std::string folder = temp_folder();
+    const std::string lock = folder + "/instance.lock";
+    const std::string precious = folder + "/precious";
+    std::ofstream(precious) << "the user's text";
+    c.make(lock, precious);
+
+    const InstanceLock refused = lock_instance(lock);
+    EXPECT_EQ(refused.state, InstanceLock::State::Unusable) << c.name;
+    EXPECT_TRUE(refused.replaceable) << c.name;
+    EXPECT_EQ(read_file(precious), "the user's text") << c.name;
+
+    const InstanceLock replaced = replace_instance_lock(lock);
+    EXPECT_EQ(replaced.state, InstanceLock::State::Held) << c.name << ": " << replaced.error;
+    EXPECT_NE(replaced.error.find(lock + " was not a lock file"), std::string::npos) << c.name;
+    EXPECT_EQ(read_file(precious), "the user's text") << c.name;
+    EXPECT_FALSE(fs::is_symlink(lock)) << c.name;
+    EXPECT_EQ(read_file(lock), std::to_string(getpid()) + "\n") << c.name;
+    // Its content set aside, never removed.
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      kept |= fs::exists(entry.path() / "kept");
+    }
+    EXPECT_EQ(kept, std::string(c.name) == "a folder with something in it") << c.name;
+    // From now on the lock works as ever.
+    EXPECT_EQ(lock_instance(lock).state, InstanceLock::State::Taken) << c.name;
+    fs::remove_all(folder);
+  }
+}
+
+TEST(InstanceLock, AFolderThatCannotHoldALockIsNotReplaceable) {
+  const std::string folder = temp_folder();
+  std::ofstream(folder + "/file") << "x";
+  for (const InstanceLock& lock : {lock_instance(folder + "/file/instance.lock"),
+                                   replace_instance_lock(folder + "/file/instance.lock")}) {
+    EXPECT_EQ(lock.state, InstanceLock::State::Unusable);
+    EXPECT_FALSE(lock.replaceable);
+  }
+  EXPECT_EQ(read_file(folder + "/file"), "x");
+  std::filesystem::remove_all(folder);
+}
+
+// A lock file that a running program holds is its lock even when someone gave it another name
+// since: a later start neither replaces it nor writes into it.
+TEST(InstanceLock, AHeldLockWithASecondNameStaysTheHoldersLock) {
+  const std::string folder = temp_folder();
+  const std::string lock = folder + "/instance.lock";
+  ASSERT_EQ(lock_instance(lock).state, InstanceLock::State::Held);
+  std::filesystem::create_hard_link(lock, folder + "/other-name");
+  const InstanceLock again = replace_instance_lock(lock);
+  EXPECT_EQ(again.state, InstanceLock::State::Taken);
+  EXPECT_EQ(again.holder, getpid());
   std::filesystem::remove_all(folder);
 }
 

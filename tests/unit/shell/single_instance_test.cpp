@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gtest/gtest.h"
 
@@ -13,12 +15,31 @@ namespace {
 using platform::Handover;
 using platform::InstanceLock;
 
+const InstanceLock kHeld{InstanceLock::State::Held, 0, {}};
+const InstanceLock kTaken{InstanceLock::State::Taken, 42, {}};
+const Handover kDone{Handover::State::Done, {}};
+const Handover kNotListening{Handover::State::NotListening, "no owner"};
+const InstanceLock kHeldAfterReplacing{InstanceLock::State::Held, 0,
+                                       "/d/app.lumex/instance.lock was not a lock file of this "
+                                       "program (it is a symbolic link): removed it"};
+const InstanceLock kLink{InstanceLock::State::Unusable, 0,
+                         "/d/app.lumex/instance.lock is not a lock file of this program: it is a "
+                         "symbolic link",
+                         true};
+const InstanceLock kNoLocks{InstanceLock::State::Unusable, 0, "No locks available", false};
+
 // A system that answers from scripts; the last answer of a script repeats.
 struct ScriptedSystem {
+  ScriptedSystem(std::deque<InstanceLock> lock_script, std::deque<Handover> handover_script)
+      : locks(std::move(lock_script)), handovers(std::move(handover_script)) {}
+
   std::deque<InstanceLock> locks;
   std::deque<Handover> handovers;
+  std::deque<InstanceLock> replaced = {kHeldAfterReplacing};
   int asked = 0;
   int paused = 0;
+  int replacements = 0;
+  std::vector<std::string> order;  // what was done, in order: "lock", "ask", "replace"
 
   template <class T>
   static T next(std::deque<T>& script) {
@@ -28,8 +49,17 @@ struct ScriptedSystem {
   }
 
   StartDecision decide() {
-    const InstanceFacilities system{[this] { return next(locks); },
+    const InstanceFacilities system{[this] {
+                                      order.push_back("lock");
+                                      return next(locks);
+                                    },
                                     [this] {
+                                      order.push_back("replace");
+                                      ++replacements;
+                                      return next(replaced);
+                                    },
+                                    [this] {
+                                      order.push_back("ask");
                                       ++asked;
                                       return next(handovers);
                                     },
@@ -37,11 +67,6 @@ struct ScriptedSystem {
     return decide_start(system, "PAVIN", "/d/app.lumex/instance.lock");
   }
 };
-
-const InstanceLock kHeld{InstanceLock::State::Held, 0, {}};
-const InstanceLock kTaken{InstanceLock::State::Taken, 42, {}};
-const Handover kDone{Handover::State::Done, {}};
-const Handover kNotListening{Handover::State::NotListening, "no owner"};
 
 TEST(SingleInstance, TheFirstStartRunsAndLaterOnesHandOver) {
   ScriptedSystem first{{kHeld}, {kDone}};
@@ -92,13 +117,60 @@ TEST(SingleInstance, EndsWithAMessageWhenTheRunningProgramCannotBeAsked) {
   EXPECT_EQ(silent.asked, kHandoverAttempts);
 }
 
-TEST(SingleInstance, AnUnusableLockStillRunsAndSaysSo) {
-  ScriptedSystem system{{{InstanceLock::State::Unusable, 0, "Read-only file system"}}, {kDone}};
-  const StartDecision decision = system.decide();
-  EXPECT_TRUE(decision.run);
-  EXPECT_EQ(decision.message,
-            "cannot lock /d/app.lumex/instance.lock (Read-only file system): a second start of "
-            "PAVIN will not be kept from using the same website data\n");
+// Whatever keeps a start from the lock, the running program is asked first: only when it does
+// not answer is the lock entry replaced, or the start stopped.
+TEST(SingleInstance, AnUnusableLockAsksTheRunningProgramBeforeAnythingElse) {
+  ScriptedSystem answered{{kLink}, {kDone}};
+  const StartDecision handed = answered.decide();
+  EXPECT_FALSE(handed.run);
+  EXPECT_FALSE(handed.failed);
+  EXPECT_EQ(handed.message, "");
+  EXPECT_EQ(answered.order, (std::vector<std::string>{"lock", "ask"}));
+
+  ScriptedSystem replaced{{kLink}, {kNotListening}};
+  const StartDecision runs = replaced.decide();
+  EXPECT_TRUE(runs.run);
+  EXPECT_EQ(replaced.order, (std::vector<std::string>{"lock", "ask", "replace"}));
+  EXPECT_EQ(runs.message, kHeldAfterReplacing.error + "\n");
+
+  // The replacement raced another start, which holds the lock now: handed over to it.
+  ScriptedSystem raced{{kLink, kTaken}, {kNotListening, kDone}};
+  raced.replaced = {kTaken};
+  EXPECT_FALSE(raced.decide().run);
+  EXPECT_EQ(raced.order, (std::vector<std::string>{"lock", "ask", "replace", "ask"}));
+}
+
+TEST(SingleInstance, StopsWhenNeitherTheLockNorTheRunningProgramCanBeHad) {
+  struct Case {
+    const char* name;
+    InstanceLock lock;
+    InstanceLock after_replacing;
+    int replacements;
+    std::string error;
+  };
+  const InstanceLock still_a_link{InstanceLock::State::Unusable, 0, "cannot remove it", true};
+  const Case cases[] = {
+      {"no locks on this file system", kNoLocks, kHeld, 0, "No locks available"},
+      {"the entry cannot be replaced", kLink, still_a_link, 1, "cannot remove it"},
+  };
+  for (const Case& c : cases) {
+    ScriptedSystem system{{c.lock}, {{Handover::State::NoSession, "disabled"}}};
+    system.replaced = {c.after_replacing};
+    const StartDecision decision = system.decide();
+    EXPECT_FALSE(decision.run) << c.name;
+    EXPECT_TRUE(decision.failed) << c.name;
+    EXPECT_EQ(system.replacements, c.replacements) << c.name;
+    EXPECT_EQ(decision.message,
+              "PAVIN cannot lock /d/app.lumex/instance.lock (" + c.error +
+                  ") and no running PAVIN answered (there is no session bus (disabled)), so this "
+                  "start ends rather than risk two programs sharing the website data.\n")
+        << c.name;
+  }
+  // The holder ended while this start waited for it, and left a lock that cannot be had.
+  ScriptedSystem ended{{kTaken, kNoLocks}, {kNotListening}};
+  const StartDecision decision = ended.decide();
+  EXPECT_FALSE(decision.run);
+  EXPECT_TRUE(decision.failed);
 }
 
 }  // namespace
