@@ -104,6 +104,22 @@ class Find(unittest.TestCase):
         finally:
             app.kill()
 
+    def test_an_open_bar_counts_again_in_the_next_page(self):
+        s = session()
+        app = s.launch("find_moves.html")
+        try:
+            app.wait_window()
+            posted(s, "ready")
+            root = {self.bus.name(r): r for r in self.bus.applications()}["PAVIN"]
+            app.key("ctrl+f")
+            posted(s, "blur")
+            app.key(*"lantern")
+            wait_object(self.bus, root, "label", "Match 1 of 3")
+            # The page moves on to one with five: the bar, still open, counts there.
+            wait_object(self.bus, root, "label", "Match 1 of 5", timeout=20)
+        finally:
+            app.kill()
+
     def test_a_page_that_takes_ctrl_f_keeps_it(self):
         s = session()
         app = s.launch("find_own.html")

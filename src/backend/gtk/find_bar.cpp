@@ -217,18 +217,35 @@ GtkWidget* find_bar_new(WebKitWebView* view) {
   return bar;
 }
 
-bool find_in_page(WebKitWebView* view, FindAction action) {
+namespace {
+
+// Runs `fn` with the view's find bar, while it exists; false when there is none.
+template <typename Fn>
+bool with_bar(WebKitWebView* view, Fn fn) {
   auto* ref = static_cast<GWeakRef*>(g_object_get_data(G_OBJECT(view), kBarKey));
   gpointer bar = ref != nullptr ? g_weak_ref_get(ref) : nullptr;
   if (bar == nullptr) return false;
-  FindBar* self = of_bar(bar);
   bool done = false;
-  if (self != nullptr) {
-    done = action != FindAction::Close || is_open(self);
-    act(self, action);
-  }
+  if (FindBar* self = of_bar(bar)) done = fn(self);
   g_object_unref(bar);
   return done;
+}
+
+}  // namespace
+
+bool find_in_page(WebKitWebView* view, FindAction action) {
+  return with_bar(view, [action](FindBar* self) {
+    const bool done = action != FindAction::Close || is_open(self);
+    act(self, action);
+    return done;
+  });
+}
+
+void find_again_in_new_page(WebKitWebView* view) {
+  with_bar(view, [](FindBar* self) {
+    if (is_open(self) && self->searching) search(self);
+    return true;
+  });
 }
 
 }  // namespace lumex::backend::gtk

@@ -17,4 +17,7 @@ GtkWidget* find_bar_new(WebKitWebView* view);
 // False when it had nothing to do: Escape while the bar is closed, or a view without a bar.
 bool find_in_page(WebKitWebView* view, FindAction action);
 
+// A new document finished loading: an open bar counts its text in that one, not the last.
+void find_again_in_new_page(WebKitWebView* view);
+
 }  // namespace lumex::backend::gtk

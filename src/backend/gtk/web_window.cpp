@@ -395,6 +395,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
       return;
     case WEBKIT_LOAD_FINISHED:
       life.load_finished();
+      find_again_in_new_page(view);
       return;
   }
 }
