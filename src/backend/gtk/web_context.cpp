@@ -2,7 +2,7 @@
 
 #include <glib/gstdio.h>
 
-#include "backend/gtk/downloads.h"
+#include "backend/gtk/download_client.h"
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/notifications.h"
 
@@ -20,7 +20,7 @@ WebKitWebContext* make_context(const Host& host) {
   webkit_cookie_manager_set_persistent_storage(cookies, folders.cookies.c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
-  connect_downloads(context);
+  connect_downloads(context, host.application_location());
   setup_notification_permissions(context, host);
   return context;
 }
