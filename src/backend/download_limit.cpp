@@ -66,9 +66,7 @@ DownloadVerdict DownloadLimit::download(std::string_view site_name, std::uint64_
     case State::Denied:
       return DownloadVerdict::Refuse;
     case State::Asking:
-      if (site->held.size() >= kMaxHeld) return DownloadVerdict::Refuse;
-      site->held.push_back(id);
-      return DownloadVerdict::Wait;
+      return DownloadVerdict::Refuse;
     case State::Open:
       break;
   }
@@ -82,7 +80,7 @@ DownloadVerdict DownloadLimit::download(std::string_view site_name, std::uint64_
     return DownloadVerdict::Start;
   }
   site->state = State::Asking;
-  site->held.push_back(id);
+  site->held = id;
   return DownloadVerdict::Ask;
 }
 
@@ -91,15 +89,17 @@ void DownloadLimit::user_acted(std::string_view site) {
   if (found != sites_.end() && found->second.state == State::Open) found->second.recent.clear();
 }
 
-std::vector<std::uint64_t> DownloadLimit::answer(std::string_view site, bool allow) {
+std::optional<std::uint64_t> DownloadLimit::answer(std::string_view site, bool allow) {
   const auto found = sites_.find(site);
-  if (found == sites_.end() || found->second.state != State::Asking) return {};
+  if (found == sites_.end() || found->second.state != State::Asking) return std::nullopt;
   found->second.state = allow ? State::Allowed : State::Denied;
-  return std::exchange(found->second.held, {});
+  return std::exchange(found->second.held, std::nullopt);
 }
 
 void DownloadLimit::forget(std::uint64_t id) {
-  for (auto& [name, site] : sites_) std::erase(site.held, id);
+  for (auto& [name, site] : sites_) {
+    if (site.held == id) site.held.reset();
+  }
 }
 
 std::string download_question(std::string_view site) {

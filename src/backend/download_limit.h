@@ -1,10 +1,12 @@
 #pragma once
 // How many downloads a site may start on its own. A download that a page starts while the user is
 // not acting on it (from a script, a frame, a redirect) is automatic. A foreign site gets one; at
-// its next the user is asked whether it may download more, and the downloads wait for the answer.
-// The application's own pages get a few a minute before the same question. The answer holds for
-// the site until the program ends. A key or button the user presses in a site's page gives it
-// one more, as a browser lets a click download a file.
+// its next the user is asked whether it may download more, and that download waits for the
+// answer; those that come while it waits are refused (each would hold a connection to the site,
+// of the few the engine opens to one server). The application's own pages get a few a minute
+// before the same question. The answer holds for the site until the program ends. A key or
+// button the user presses in a site's page gives it one more, as a browser lets a click download
+// a file.
 
 #include <chrono>
 #include <cstddef>
@@ -14,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/url.h"
 
@@ -23,7 +24,6 @@ namespace lumex::backend {
 enum class DownloadVerdict {
   Start,   // save it now
   Ask,     // hold it, and ask the user whether the site may download more
-  Wait,    // hold it behind the question already asked
   Refuse,  // cancel it, without a notice
 };
 
@@ -33,7 +33,6 @@ class DownloadLimit {
 
   static constexpr std::size_t kOwnPerMinute = 10;  // the application's own pages
   static constexpr std::size_t kForeign = 1;        // any other site, until the user acts
-  static constexpr std::size_t kMaxHeld = 16;       // waiting for one answer; later ones go
   static constexpr std::size_t kMaxSites = 64;      // sites remembered at once
 
   explicit DownloadLimit(std::optional<Url> app_location);
@@ -48,9 +47,9 @@ class DownloadLimit {
   // The user pressed a key or button in a page of `site`.
   void user_acted(std::string_view site);
 
-  // The user's answer to the question about `site`: the downloads held for it, to start when
-  // `allow` holds and to cancel otherwise.
-  std::vector<std::uint64_t> answer(std::string_view site, bool allow);
+  // The user's answer to the question about `site`: the download held for it, to start when
+  // `allow` holds and to cancel otherwise (none when it ended while it waited).
+  std::optional<std::uint64_t> answer(std::string_view site, bool allow);
 
   // A held download that ended on its own is no longer held.
   void forget(std::uint64_t id);
@@ -60,7 +59,7 @@ class DownloadLimit {
   struct Site {
     State state = State::Open;
     std::deque<Clock::time_point> recent;  // its automatic downloads that count
-    std::vector<std::uint64_t> held;
+    std::optional<std::uint64_t> held;
   };
 
   Site* site_for(std::string_view site);

@@ -208,7 +208,7 @@ std::string download_progress_notice(std::string_view name, std::uint64_t receiv
 }
 
 std::string download_finished_notice(std::string_view path) {
-  return "Downloaded " + quote(name_of(path)) + " to " + parent_of(path);
+  return "Downloaded " + quote(shown_name(name_of(path))) + " to " + parent_of(path);
 }
 
 DownloadFault fault_of_errno(int error) {

@@ -36,7 +36,8 @@ constexpr const char* kIdKey = "lumex-download-id";      // its number for the d
 // ".wkdownload" added. A name leaves room for it.
 constexpr std::size_t kEngineSpare = sizeof(".wkdownload") - 1;
 
-// A download that waits for the user's answer, and the name it will be saved under.
+// A download that waits for the user's answer (one a site at most), and the name it will be
+// saved under.
 struct Held {
   GObjectPtr<WebKitDownload> download;
   std::string name;
@@ -147,16 +148,15 @@ void hold(WebKitDownload* download, const std::string& name) {
 // The user's answer for `site`: its held downloads go on or go.
 void answered(const std::string& site, bool allow) {
   g_message("%s downloads of %s", allow ? "Allowed" : "Denied", site.c_str());
-  for (const std::uint64_t id : g_downloads->limit.answer(site, allow)) {
-    auto found = g_downloads->held.find(id);
-    if (found == g_downloads->held.end()) continue;
-    Held held = std::move(found->second);
-    g_downloads->held.erase(found);
-    if (allow) {
-      save_in_folder(held.download.get(), held.name);
-    } else {
-      drop(held.download.get());
-    }
+  const auto id = g_downloads->limit.answer(site, allow);
+  const auto found = id ? g_downloads->held.find(*id) : g_downloads->held.end();
+  if (found == g_downloads->held.end()) return;
+  Held held = std::move(found->second);
+  g_downloads->held.erase(found);
+  if (allow) {
+    save_in_folder(held.download.get(), held.name);
+  } else {
+    drop(held.download.get());
   }
 }
 
@@ -192,9 +192,6 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
     case DownloadVerdict::Ask:
       hold(download, destination.name);
       ask(download, site_name);
-      break;
-    case DownloadVerdict::Wait:
-      hold(download, destination.name);
       break;
     case DownloadVerdict::Refuse:
       drop(download);

@@ -52,35 +52,28 @@ TEST(DownloadLimit, SitesAreOriginsAndTheApplicationsPagesAreOne) {
   EXPECT_EQ(download_question("data:"), "This page wants to download several files");
 }
 
-// A foreign page that starts a thousand downloads gets one, a question, a few held behind it, and
+// A foreign page that starts a thousand downloads gets one, a question held for the next, and
 // nothing more.
 TEST(DownloadLimit, AForeignFloodGetsOneThenAQuestionThenNothing) {
   Fixture f;
   const auto verdicts = f.downloads(kForeignPage, 1000);
   EXPECT_EQ(verdicts[0], Verdict::Start);
   EXPECT_EQ(verdicts[1], Verdict::Ask);
-  for (std::size_t i = 2; i < 2 + DownloadLimit::kMaxHeld - 1; ++i) {
-    EXPECT_EQ(verdicts[i], Verdict::Wait) << i;
-  }
-  for (std::size_t i = 2 + DownloadLimit::kMaxHeld - 1; i < verdicts.size(); ++i) {
-    ASSERT_EQ(verdicts[i], Verdict::Refuse) << i;
-  }
+  for (std::size_t i = 2; i < verdicts.size(); ++i) ASSERT_EQ(verdicts[i], Verdict::Refuse) << i;
   // Time does not give a foreign site more.
   f.now += std::chrono::hours(24);
   EXPECT_EQ(f.download(kForeignPage), Verdict::Refuse);
 }
 
-TEST(DownloadLimit, TheAnswerReleasesTheHeldDownloadsAndHoldsForTheSite) {
+TEST(DownloadLimit, TheAnswerReleasesTheHeldDownloadAndHoldsForTheSite) {
   for (const bool allow : {true, false}) {
     Fixture f;
-    ASSERT_EQ(f.download(kForeignPage), Verdict::Start);  // 1
-    ASSERT_EQ(f.download(kForeignPage), Verdict::Ask);    // 2
-    ASSERT_EQ(f.download(kForeignPage), Verdict::Wait);   // 3
-    ASSERT_EQ(f.download(kForeignPage), Verdict::Wait);   // 4
-    f.limit.forget(3);                                    // it ended while waiting
+    ASSERT_EQ(f.download(kForeignPage), Verdict::Start);   // 1
+    ASSERT_EQ(f.download(kForeignPage), Verdict::Ask);     // 2
+    ASSERT_EQ(f.download(kForeignPage), Verdict::Refuse);  // 3, while the question waits
     const std::string site = f.limit.site_of(kForeignPage);
-    EXPECT_EQ(f.limit.answer(site, allow), (std::vector<std::uint64_t>{2, 4})) << allow;
-    EXPECT_EQ(f.limit.answer(site, !allow), std::vector<std::uint64_t>{});  // answered once
+    EXPECT_EQ(f.limit.answer(site, allow), 2u) << allow;
+    EXPECT_EQ(f.limit.answer(site, !allow), std::nullopt);  // answered once
     EXPECT_EQ(f.download(kForeignPage), allow ? Verdict::Start : Verdict::Refuse);
     f.limit.user_acted(site);  // the user's action changes no answer
     EXPECT_EQ(f.download(kForeignPage), allow ? Verdict::Start : Verdict::Refuse);
@@ -88,6 +81,17 @@ TEST(DownloadLimit, TheAnswerReleasesTheHeldDownloadsAndHoldsForTheSite) {
     EXPECT_EQ(f.download("http://localhost:47802/"), Verdict::Start);
     EXPECT_EQ(f.download("http://localhost:47802/"), Verdict::Ask);
   }
+}
+
+TEST(DownloadLimit, ADownloadThatEndsWhileItWaitsLeavesTheQuestionOpen) {
+  Fixture f;
+  f.downloads(kForeignPage, 2);
+  f.limit.forget(1);  // not the held one
+  f.limit.forget(2);
+  const std::string site = f.limit.site_of(kForeignPage);
+  EXPECT_EQ(f.download(kForeignPage), Verdict::Refuse);  // the question still stands
+  EXPECT_EQ(f.limit.answer(site, true), std::nullopt);
+  EXPECT_EQ(f.download(kForeignPage), Verdict::Start);
 }
 
 TEST(DownloadLimit, TheUsersActionGivesASiteOneMore) {
