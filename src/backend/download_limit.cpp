@@ -64,8 +64,7 @@ DownloadVerdict DownloadLimit::download(std::string_view site_name, std::uint64_
     case State::Allowed:
       return DownloadVerdict::Start;
     case State::Denied:
-      return DownloadVerdict::Refuse;
-    case State::Asking:
+    case State::Asking:  // one download waits for the answer; more would hold more connections
       return DownloadVerdict::Refuse;
     case State::Open:
       break;
