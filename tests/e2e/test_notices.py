@@ -199,6 +199,13 @@ class DownloadFlood(unittest.TestCase):
         return sum(r["path"].startswith("/files/flood.bin") for r in self.s.results.requests)
 
     def test_one_download_then_a_question_and_the_window_stays_as_it_was(self):
+        for key, answer, saved in (("alt+a", "Allowed", ["flood (1).bin", "flood.bin"]),
+                                   ("alt+d", "Denied", ["flood.bin"])):
+            with self.subTest(answer=answer):
+                shutil.rmtree(self.folder, ignore_errors=True)
+                self.flood_and_answer(key, answer, saved)
+
+    def flood_and_answer(self, key, answer, saved):
         app = self.s.launch("download_flood.html")
         try:
             app.wait_window()
@@ -216,20 +223,18 @@ class DownloadFlood(unittest.TestCase):
             # The web view keeps most of the window: the question and a row above it.
             self.assertGreater(self.inner_height(), 0.6 * size[1], size)
 
-            # Allowed: the download that waited for the answer is saved; those that came while
-            # it waited were refused.
-            app.key("alt+a")
-            wait_stderr(app, "Allowed downloads of http://127.0.0.1:47802")
-            wait_stderr(app, "Downloaded \u201cflood (1).bin\u201d")
-            time.sleep(1)
-            self.assertEqual(self.saved(), ["flood (1).bin", "flood.bin"])
-
-            app.screenshot("download-flood-allowed")
+            # The download that waited for the answer is saved or not; those that came while it
+            # waited were refused.
+            app.key(key)
+            wait_stderr(app, f"{answer} downloads of http://127.0.0.1:47802")
+            time.sleep(2)
+            self.assertEqual(self.saved(), saved)
+            self.assertEqual(app.stderr().count("Downloaded \u201cflood"), len(saved))
+            app.screenshot(f"download-flood-{answer.lower()}")
             self.assertEqual(app.geometry()[2:], size)
             self.assertTrue(app.running())
         finally:
             app.kill()
-
 
     def test_rows_past_three_are_counted_on_one_line(self):
         app = self.s.launch("downloads_many.html")
