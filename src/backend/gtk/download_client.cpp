@@ -145,7 +145,7 @@ void hold(WebKitDownload* download, const std::string& name) {
       GObjectPtr<WebKitDownload>(WEBKIT_DOWNLOAD(g_object_ref(download))), name};
 }
 
-// The user's answer for `site`: its held downloads go on or go.
+// The user's answer for `site`: the download held for it goes on or goes.
 void answered(const std::string& site, bool allow) {
   g_message("%s downloads of %s", allow ? "Allowed" : "Denied", site.c_str());
   const auto id = g_downloads->limit.answer(site, allow);
