@@ -236,6 +236,23 @@ class DownloadFlood(unittest.TestCase):
         finally:
             app.kill()
 
+    def test_a_click_in_the_page_gives_it_one_more(self):
+        app = self.s.launch("download_click.html")
+        try:
+            app.wait_window()
+            inner = posted(self.s, "ready", timeout=60)[0]["value"]
+            wait_stderr(app, "Downloaded \u201cflood.bin\u201d")
+            # The user clicks the page's link: its download needs no question.
+            menu = app.geometry()[3] - inner
+            app.click(200, menu + 200)
+            wait_stderr(app, "Downloaded \u201cflood (1).bin\u201d")
+            self.assertNotIn("wants to download", app.stderr())
+            # The page's next download on its own is asked about.
+            wait_stderr(app, "127.0.0.1:47802 wants to download several files")
+            self.assertEqual(self.saved(), ["flood (1).bin", "flood.bin"])
+        finally:
+            app.kill()
+
     def test_rows_past_three_are_counted_on_one_line(self):
         app = self.s.launch("downloads_many.html")
         try:
