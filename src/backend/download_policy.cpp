@@ -150,8 +150,9 @@ Result<std::string> reserve_download(const std::string& folder, std::string_view
                                      std::size_t spare) {
   // The folder's own limit (smaller on some encrypted file systems), less the writer's share.
   const long folder_limit = pathconf(folder.c_str(), _PC_NAME_MAX);
-  const std::size_t limit =
-      (folder_limit > 0 ? static_cast<std::size_t>(folder_limit) : kMaxNameBytes) - spare;
+  const std::size_t name_max =
+      folder_limit > 0 ? static_cast<std::size_t>(folder_limit) : kMaxNameBytes;
+  const std::size_t limit = std::max(name_max, spare + 1) - spare;
   const std::string name = download_base_name(suggested, limit);
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     const std::string path = folder + "/" + download_candidate(name, attempt, limit);

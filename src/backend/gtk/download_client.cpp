@@ -222,8 +222,12 @@ DownloadFault destination_fault(const char* path, const GError* error) {
     if (statvfs(folder.get(), &space) == 0 && space.f_bavail == 0) return DownloadFault::DiskFull;
     if (access(folder.get(), W_OK) != 0) return fault_of_errno(errno);
   }
+  // The engine's words carry the system's text for the fault (in the same language as ours).
   if (g_strstr_len(error->message, -1, g_strerror(ENOSPC)) != nullptr) {
     return DownloadFault::DiskFull;
+  }
+  if (g_strstr_len(error->message, -1, g_strerror(ENAMETOOLONG)) != nullptr) {
+    return DownloadFault::NameTooLong;
   }
   return DownloadFault::Destination;
 }
