@@ -220,8 +220,9 @@ class SecondStart(unittest.TestCase):
         """A second start, with and without a display, brings the minimised window forward."""
         without_display = {k: v for k, v in s.env.items() if k != "DISPLAY"}
         for env in (s.env, without_display):
-            s.xdotool("windowminimize", "--sync", app.window)
-            self.assertIn("_NET_WM_STATE_HIDDEN", window_state(s, app.window))
+            # The window manager hides it in its own time: xdotool's --sync does not wait.
+            s.xdotool("windowminimize", app.window)
+            wait_until(lambda: "_NET_WM_STATE_HIDDEN" in window_state(s, app.window))
             status, stderr = self.start_again(env)
             self.assertEqual((status, stderr), (0, ""))
             wait_until(lambda: "_NET_WM_STATE_HIDDEN" not in window_state(s, app.window) and

@@ -1,11 +1,13 @@
 """Long work is not silent, and the application's pages may notify: a download shows its progress
-and a Cancel in the notice bar, then where it went; a slow load of the application's page shows a
-thin progress line; "Save ... As" asks where; the application's page reaches the desktop's
-notification service, and a click on a notification brings the window forward."""
+and a Cancel in the notice bar, then where it went or why it failed; a foreign page's flood of
+downloads gets one and a question, and never buries the window; a slow load of the application's
+page shows a thin progress line; "Save ... As" asks where; the application's page reaches the
+desktop's notification service, and a click on a notification brings the window forward."""
 
 import os
 import re
 import signal
+import shutil
 import subprocess
 import time
 import unittest
@@ -116,6 +118,43 @@ class DownloadProgress(unittest.TestCase):
         finally:
             app.kill()
 
+    def test_a_name_too_long_for_the_disk_is_shortened_and_does_not_widen_the_window(self):
+        name = "n" * 300 + ".bin"
+        self.serve_slowly(name, parts=4, gap=0.3)
+        app = self.s.launch("download_slow.html")
+        try:
+            app.wait_window()
+            before = app.geometry()
+            wait_stderr(app, "Downloaded \u201c" + "n" * 39 + "\u2026")
+            app.screenshot("download-long-name")
+            self.assertEqual(app.geometry()[2:], before[2:])
+            saved = [p.name for p in self.folder.iterdir() if p.name.startswith("nnn")]
+            # The longest name that leaves the engine room for its own file beside it.
+            self.assertEqual(saved, ["n" * 240 + ".bin"])
+            self.assertEqual((self.folder / saved[0]).read_bytes(), SLOW_DATA)
+        finally:
+            (self.folder / ("n" * 240 + ".bin")).unlink(missing_ok=True)
+            app.kill()
+
+    def test_a_full_disk_is_named_in_the_failure(self):
+        if os.geteuid() != 0 or shutil.which("unshare") is None:
+            self.skipTest("needs root and unshare for a small disk of its own")
+        self.folder.mkdir(exist_ok=True)
+        self.serve_slowly("full.bin", parts=8, gap=0.1)
+        # The program in a mount namespace of its own, where the download folder is a disk of
+        # 512 KiB: the 2 MiB download fills it.
+        small_disk = ["unshare", "-m", "sh", "-c",
+                      'mount -t tmpfs -o size=512k tmpfs "$0" && exec "$1"',
+                      str(self.folder), harness.OPTIONS.binary]
+        app = self.s.launch("download_slow.html", binary=small_disk)
+        try:
+            app.wait_window()
+            wait_stderr(app, "The download of \u201cfull.bin\u201d failed: the disk is full")
+            app.screenshot("download-disk-full")
+            self.assertTrue(app.running())
+        finally:
+            app.kill()
+
     def test_cancel_stops_the_download_and_leaves_no_file(self):
         self.serve_slowly("cancelled.bin", parts=100, gap=0.2)
         app = self.s.launch("download_slow.html")
@@ -133,6 +172,103 @@ class DownloadProgress(unittest.TestCase):
             time.sleep(1)
             self.assertEqual([p.name for p in self.folder.iterdir() if "cancelled" in p.name], [])
             self.assertTrue(app.running())
+        finally:
+            app.kill()
+
+
+class DownloadFlood(unittest.TestCase):
+    """A foreign page starts a thousand downloads without the user doing anything."""
+
+    def setUp(self):
+        self.s = session()
+        self.folder = self.s.tmp / "Downloads"
+        shutil.rmtree(self.folder, ignore_errors=True)
+        self.s.routes["/files/flood.bin"] = (
+            200, {"Content-Type": "application/octet-stream",
+                  "Content-Disposition": 'attachment; filename="flood.bin"'}, b"flood")
+
+    def tearDown(self):
+        self.s.routes.pop("/files/flood.bin", None)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def saved(self):
+        return sorted(p.name for p in self.folder.iterdir()) if self.folder.exists() else []
+
+    def inner_height(self):
+        return posted(self.s, "inner")[-1]["value"]
+
+    def requests(self):
+        return sum(r["path"].startswith("/files/flood.bin") for r in self.s.results.requests)
+
+    def test_one_download_then_a_question_and_the_window_stays_as_it_was(self):
+        for key, answer, saved in (("alt+a", "Allowed", ["flood (1).bin", "flood.bin"]),
+                                   ("alt+d", "Denied", ["flood.bin"])):
+            with self.subTest(answer=answer):
+                shutil.rmtree(self.folder, ignore_errors=True)
+                self.flood_and_answer(key, answer, saved)
+
+    def flood_and_answer(self, key, answer, saved):
+        app = self.s.launch("download_flood.html")
+        try:
+            app.wait_window()
+            size = app.geometry()[2:]
+            posted(self.s, "flooding", timeout=60)
+            wait_stderr(app, "127.0.0.1:47802 wants to download several files")
+            deadline = time.monotonic() + 60
+            while self.requests() < 1000 and time.monotonic() < deadline:
+                time.sleep(0.5)
+            self.assertEqual(self.requests(), 1000)
+            time.sleep(2)
+            app.screenshot("download-flood-asking")
+            self.assertEqual(self.saved(), ["flood.bin"])
+            self.assertEqual(app.geometry()[2:], size)
+            # The web view keeps most of the window: the question and a row above it.
+            self.assertGreater(self.inner_height(), 0.6 * size[1], size)
+
+            # The download that waited for the answer is saved or not; those that came while it
+            # waited were refused.
+            app.key(key)
+            wait_stderr(app, f"{answer} downloads of http://127.0.0.1:47802")
+            time.sleep(2)
+            self.assertEqual(self.saved(), saved)
+            self.assertEqual(app.stderr().count("Downloaded \u201cflood"), len(saved))
+            app.screenshot(f"download-flood-{answer.lower()}")
+            self.assertEqual(app.geometry()[2:], size)
+            self.assertTrue(app.running())
+        finally:
+            app.kill()
+
+    def test_a_click_in_the_page_gives_it_one_more(self):
+        app = self.s.launch("download_click.html")
+        try:
+            app.wait_window()
+            inner = posted(self.s, "ready", timeout=60)[0]["value"]
+            wait_stderr(app, "Downloaded \u201cflood.bin\u201d")
+            # The user clicks the page's link: its download needs no question.
+            menu = app.geometry()[3] - inner
+            app.click(200, menu + 200)
+            wait_stderr(app, "Downloaded \u201cflood (1).bin\u201d")
+            self.assertNotIn("wants to download", app.stderr())
+            # The page's next download on its own is asked about.
+            wait_stderr(app, "127.0.0.1:47802 wants to download several files")
+            self.assertEqual(self.saved(), ["flood (1).bin", "flood.bin"])
+        finally:
+            app.kill()
+
+    def test_rows_past_three_are_counted_on_one_line(self):
+        app = self.s.launch("downloads_many.html")
+        try:
+            app.wait_window()
+            size = app.geometry()[2:]
+            deadline = time.monotonic() + 30
+            while len(self.saved()) < 6 and time.monotonic() < deadline:
+                time.sleep(0.2)
+            wait_stderr(app, "Downloaded \u201cflood (5).bin\u201d")
+            time.sleep(1)
+            self.assertEqual(len(self.saved()), 6)
+            app.screenshot("download-rows-counted")
+            self.assertEqual(app.geometry()[2:], size)
+            self.assertGreater(self.inner_height(), 0.6 * size[1], size)
         finally:
             app.kill()
 
@@ -248,14 +384,11 @@ class Notifications(unittest.TestCase):
             self.assertEqual([c["id"] for c in closes], [second["id"]])
 
             if wm:
-                # A window manager that has not yet taken the new window on may drop the first
-                # request: ask again until the window is gone from the screen.
-                def minimised():
-                    if app.window not in self.visible():
-                        return True
-                    self.s.xdotool("windowminimize", app.window, check=False)
-                    return False
-                self.wait_for(minimised, "window minimised")
+                # The window manager hides the window in its own time (xdotool's --sync does
+                # not wait for an unmap): wait for it, as for the showing below.
+                self.s.xdotool("windowminimize", app.window)
+                self.wait_for(lambda: app.window not in self.visible(),
+                              "window hidden after minimising")
             self.bus.clicked(first["id"])
             posted(self.s, "clicked")
             if wm:

@@ -1,5 +1,6 @@
 #pragma once
-// Ownership of GLib objects: unique and shared owners that drop their reference when they go.
+// Ownership of GLib objects and values: unique and shared owners that drop their reference (or
+// free the value) when they go.
 
 #include <glib-object.h>
 
@@ -21,6 +22,18 @@ struct GFree {
 template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 using GCharPtr = std::unique_ptr<char, GFree>;
+
+// An owner for any other GLib type, given the function that frees it: GLibPtr<GList, g_list_free>.
+template <auto Free>
+struct GLibFree {
+  template <class T>
+  void operator()(T* value) const {
+    if (value != nullptr) Free(value);
+  }
+};
+template <class T, auto Free>
+using GLibPtr = std::unique_ptr<T, GLibFree<Free>>;
+using GListPtr = GLibPtr<GList, g_list_free>;
 
 // Takes over a reference the caller already owns (a "transfer full" result).
 template <class T>

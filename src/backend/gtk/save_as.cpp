@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "backend/downloads.h"
+#include "backend/download_policy.h"
 #include "backend/gtk/gobject_ptr.h"
 
 namespace lumex::backend::gtk {

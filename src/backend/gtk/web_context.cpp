@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "backend/cookie_store.h"
-#include "backend/gtk/downloads.h"
+#include "backend/gtk/download_client.h"
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/notification_relay.h"
 #include "backend/spelling.h"
@@ -67,7 +67,7 @@ WebKitWebContext* make_context(const Host& host) {
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
   set_up_spelling(context);
-  connect_downloads(context);
+  connect_downloads(context, host.application_location());
   setup_notifications(context, host);
   return context;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The one web context every web view of the application shares: website data kept under the
-// application's data and cache folders (cookies included), its downloads (downloads.h) and who may
-// notify (notification_relay.h).
+// application's data and cache folders (cookies included), its downloads (download_client.h) and
+// who may notify (notification_relay.h).
 
 #include <webkit2/webkit2.h>
 

@@ -10,6 +10,7 @@
 #include "backend/gtk/accessibility.h"
 #include "backend/gtk/bridge_transport.h"
 #include "backend/gtk/download_bar.h"
+#include "backend/gtk/download_client.h"
 #include "backend/gtk/find_bar.h"
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/key_chord.h"
@@ -296,6 +297,7 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     }
     return FALSE;
   }
+  note_user_action(self->view);
   // With its process gone the page never hands a key back: the window acts on it at once.
   if (self->life->page_alive() && gtk_window_propagate_key_event(window, event)) return TRUE;
   const KeyChord chord = chord_of(event);
@@ -317,6 +319,7 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
 
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
+  note_user_action(static_cast<WebWindow*>(data)->view);
   auto action = navigation_button(event->button);
   if (!action) return FALSE;
   navigate(static_cast<WebWindow*>(data), *action);

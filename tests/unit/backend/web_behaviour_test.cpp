@@ -1,20 +1,14 @@
-// The neutral decisions behind the window's handling of keys, downloads, failed loads and
-// navigations it does not show.
-
-#include <unistd.h>
+// The neutral decisions behind the window's handling of keys, failed loads and navigations it
+// does not show.
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "backend/downloads.h"
 #include "backend/keys.h"
-#include "backend/load_failure.h"
 #include "backend/menu_model.h"
 #include "backend/navigation.h"
 #include "gtest/gtest.h"
@@ -176,47 +170,6 @@ TEST(Keys, FindKeysInTheViewAndInTheFindBar) {
     EXPECT_EQ(find_key(row.chord, false), row.in_view);
     EXPECT_EQ(find_key(row.chord, true), row.in_bar);
   }
-}
-
-TEST(Downloads, NamesComeFromTheSuggestionWithoutFoldersOrHiddenDots) {
-  EXPECT_EQ(download_base_name("report.pdf"), "report.pdf");
-  EXPECT_EQ(download_base_name("../../etc/passwd"), "passwd");
-  EXPECT_EQ(download_base_name(".bashrc"), "bashrc");
-  EXPECT_EQ(download_base_name("a\nb\x01.txt"), "ab.txt");
-  EXPECT_EQ(download_base_name(""), "download");
-  EXPECT_EQ(download_base_name("dir/"), "download");
-  EXPECT_EQ(download_base_name(".."), "download");
-}
-
-TEST(Downloads, CandidatesNumberBeforeTheExtension) {
-  EXPECT_EQ(download_candidate("report.pdf", 0), "report.pdf");
-  EXPECT_EQ(download_candidate("report.pdf", 1), "report (1).pdf");
-  EXPECT_EQ(download_candidate("archive.tar.gz", 2), "archive.tar (2).gz");
-  EXPECT_EQ(download_candidate("README", 3), "README (3)");
-}
-
-TEST(Downloads, ReservingNeverTouchesAnExistingFile) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("lumex-downloads-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "notes.txt") << "mine";
-  std::ofstream(folder / "notes (1).txt") << "mine too";
-
-  auto first = reserve_download(folder.string(), "notes.txt");
-  ASSERT_TRUE(first) << first.error().message;
-  EXPECT_EQ(*first, (folder / "notes (2).txt").string());
-  auto second = reserve_download(folder.string(), "notes.txt");
-  ASSERT_TRUE(second);
-  EXPECT_EQ(*second, (folder / "notes (3).txt").string());  // the reserved name counts as taken
-
-  std::ifstream mine(folder / "notes.txt");
-  std::string text;
-  std::getline(mine, text);
-  EXPECT_EQ(text, "mine");
-  EXPECT_EQ(std::filesystem::file_size(folder / "notes (2).txt"), 0u);
-
-  EXPECT_FALSE(reserve_download((folder / "missing").string(), "x"));
-  std::filesystem::remove_all(folder);
 }
 
 TEST(Navigation, WindowShowsWebSchemesAndTheShellsOwnAddresses) {
