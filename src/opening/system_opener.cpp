@@ -26,9 +26,8 @@ class PlatformOpener final : public SystemOpener {
 
   Result<void> reveal(const std::vector<std::string>& file_uris) override {
     if (file_uris.empty() || platform::reveal_in_file_manager(file_uris)) return {};
-    return open_containing_folders(file_uris, [this](std::string_view folder) {
-      return open(folder, std::nullopt);
-    });
+    return open_containing_folders(
+        file_uris, [this](std::string_view folder) { return open(folder, std::nullopt); });
   }
 
  private:
