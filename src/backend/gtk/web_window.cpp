@@ -640,8 +640,9 @@ void connect_signals(WebWindow* self, Host& host, const std::string& webview_lab
   connect_notifications(view);
   // permission_prompt.cpp: permission-request, query-permission-state (and the bar's buttons).
   connect_permission_prompts(view, self->box, host);
-  // The page's calls arrive on its user content manager (bridge_transport.cpp), connected where
-  // the manager is made.
+  // Elsewhere, where their objects are made: the page's calls on its user content manager
+  // (bridge_transport.cpp), the remembered size and state on the window (window_state_keeper.cpp,
+  // from place_window), the find bar's own entry and buttons (find_bar.cpp).
 }
 
 // When the engine's network process ends, every page on screen has lost its storage.
