@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "backend/backend.h"
 #include "bridge/delivery.h"
-#include "bridge/ports.h"
 
 namespace lumex::bridge {
 
@@ -15,7 +15,7 @@ constexpr std::size_t kEndedTokensKept = 16;
 
 }  // namespace
 
-PageLoad::PageLoad(const std::shared_ptr<WebviewPort>& webview, std::string token)
+PageLoad::PageLoad(const std::shared_ptr<backend::WebviewPort>& webview, std::string token)
     : webview_(webview), token_(std::move(token)) {}
 
 std::string PageLoad::token() const {
@@ -173,7 +173,7 @@ void PageLoads::release(std::vector<ShownMenu> left) {
   for (const ShownMenu& shown : left) menu_left_(shown);
 }
 
-void PageLoads::committed(const std::shared_ptr<WebviewPort>& webview) {
+void PageLoads::committed(const std::shared_ptr<backend::WebviewPort>& webview) {
   std::vector<ShownMenu> left;
   {
     std::lock_guard guard(lock_);
@@ -190,7 +190,7 @@ void PageLoads::committed(const std::shared_ptr<WebviewPort>& webview) {
   release(std::move(left));
 }
 
-void PageLoads::ended(const WebviewPort& webview) {
+void PageLoads::ended(const backend::WebviewPort& webview) {
   std::vector<ShownMenu> left;
   {
     std::lock_guard guard(lock_);
@@ -202,7 +202,7 @@ void PageLoads::ended(const WebviewPort& webview) {
   release(std::move(left));
 }
 
-std::shared_ptr<PageLoad> PageLoads::for_call(const std::shared_ptr<WebviewPort>& webview,
+std::shared_ptr<PageLoad> PageLoads::for_call(const std::shared_ptr<backend::WebviewPort>& webview,
                                               std::string_view token) {
   if (webview == nullptr || token.empty()) return nullptr;
   std::vector<ShownMenu> left;
@@ -231,7 +231,7 @@ std::shared_ptr<PageLoad> PageLoads::for_call(const std::shared_ptr<WebviewPort>
   return page;
 }
 
-std::shared_ptr<PageLoad> PageLoads::current(const WebviewPort& webview) const {
+std::shared_ptr<PageLoad> PageLoads::current(const backend::WebviewPort& webview) const {
   std::lock_guard guard(lock_);
   const auto found = slots_.find(&webview);
   return found == slots_.end() ? nullptr : found->second.current;

@@ -86,15 +86,6 @@ Headers cors_headers() {
 
 Bytes to_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-void append_byte_array(std::string& out, const Bytes& bytes) {
-  out += '[';
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i != 0) out += ',';
-    out += std::to_string(bytes[i]);
-  }
-  out += ']';
-}
-
 Result<Bytes> bytes_from_array(const Json& value) {
   if (!value.is_array()) return Error{std::string(errors::kBytesNotArray)};
   Bytes out;
@@ -291,7 +282,8 @@ bool scheme_key_matches(const Headers& headers, std::string_view expected_key) {
   return key != nullptr && invoke_keys_equal(*key, expected_key);
 }
 
-Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_view expected_key) {
+Result<PageCall> call_from_scheme_request(backend::SchemeRequest request,
+                                          std::string_view expected_key) {
   if (!scheme_key_matches(request.headers, expected_key)) {
     PageCall dropped;
     if (const std::string* key = find_header(request.headers, kInvokeKeyHeader)) {
@@ -299,7 +291,7 @@ Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_vie
     }
     return dropped;
   }
-  if (request.body.size() > kMaxCallBytes) return Error{std::string(kCallTooLarge)};
+  if (request.body.size() > backend::kMaxCallBytes) return Error{std::string(kCallTooLarge)};
   std::string_view path = request.path;
   if (path.empty() || path.front() != '/') return Error{std::string(errors::kInvalidBridgePath)};
   path.remove_prefix(1);
@@ -343,8 +335,8 @@ Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_vie
   return call;
 }
 
-SchemeResponse scheme_response(const Reply& reply) {
-  SchemeResponse response;
+backend::SchemeResponse scheme_response(const Reply& reply) {
+  backend::SchemeResponse response;
   response.headers = cors_headers();
   response.headers.emplace_back(kResponseHeader, reply.is_error ? "error" : "ok");
   if (const Json* json = std::get_if<Json>(&reply.value)) {
@@ -357,8 +349,8 @@ SchemeResponse scheme_response(const Reply& reply) {
   return response;
 }
 
-SchemeResponse preflight_response() {
-  SchemeResponse response;
+backend::SchemeResponse preflight_response() {
+  backend::SchemeResponse response;
   response.status = 204;
   response.headers = cors_headers();
   response.headers.emplace_back("Access-Control-Allow-Methods", "POST, OPTIONS");
@@ -367,8 +359,8 @@ SchemeResponse preflight_response() {
   return response;
 }
 
-SchemeResponse error_response(std::string_view text) {
-  SchemeResponse response;
+backend::SchemeResponse error_response(std::string_view text) {
+  backend::SchemeResponse response;
   response.status = 400;
   response.headers = cors_headers();
   response.headers.emplace_back("Content-Type", kTextType);
@@ -376,8 +368,8 @@ SchemeResponse error_response(std::string_view text) {
   return response;
 }
 
-SchemeResponse dropped_response() {
-  SchemeResponse response;
+backend::SchemeResponse dropped_response() {
+  backend::SchemeResponse response;
   response.status = 403;
   response.headers = cors_headers();
   response.headers.emplace_back("Content-Type", kTextType);
@@ -388,7 +380,7 @@ Result<PostedMessage> read_message(std::string_view message, std::string_view ex
   PostedMessage out;
   out.invoke_key = std::string(message.substr(0, expected_key.size()));
   if (!invoke_keys_equal(out.invoke_key, expected_key)) return out;
-  if (message.size() > kMaxCallBytes) return Error{std::string(kCallTooLarge)};
+  if (message.size() > backend::kMaxCallBytes) return Error{std::string(kCallTooLarge)};
   message.remove_prefix(expected_key.size());
   if (message.size() < kPageTokenLength) return Error{std::string(errors::kInvalidMessage)};
   out.page_token = std::string(message.substr(0, kPageTokenLength));
@@ -482,23 +474,6 @@ std::string message_reply(const Reply& reply) {
     out += encoded.get();
   }
   return out;
-}
-
-std::string reply_script(std::uint32_t callback, std::uint32_t error, const Reply& reply) {
-  std::string script = "(function () { var b = window.";
-  script += names::kBridgeGlobal;
-  script += "; if (b) b.runCallback(";
-  script += std::to_string(reply.is_error ? error : callback);
-  script += ", ";
-  if (const Json* json = std::get_if<Json>(&reply.value)) {
-    script += to_json_text(*json);
-  } else {
-    script += "new Uint8Array(";
-    append_byte_array(script, std::get<Bytes>(reply.value));
-    script += ").buffer";
-  }
-  script += "); })();";
-  return script;
 }
 
 }  // namespace lumex::bridge

@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-#include "opening/errors.h"
+#include "opening/opening_errors.h"
 
 namespace lumex::opening {
 

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <charconv>
 
+#include "backend/backend.h"
 #include "bridge/delivery.h"
 #include "bridge/errors.h"
 #include "bridge/page_load.h"
-#include "bridge/ports.h"
 
 namespace lumex::bridge {
 

@@ -7,11 +7,11 @@
 #include <atomic>
 #include <utility>
 
+#include "backend/backend.h"
 #include "bridge/args.h"
 #include "bridge/delivery.h"
 #include "bridge/errors.h"
 #include "bridge/page_names.h"
-#include "bridge/ports.h"
 
 namespace lumex::bridge {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/delivery.h"
-#include "bridge/events/window_events.h"
+#include "bridge/events/window_emitter.h"
 #include "bridge/families/event_family.h"
 #include "events_fakes.h"
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "bridge/events/event_hub.h"
-#include "bridge/events/window_events.h"
+#include "bridge/events/window_emitter.h"
 #include "events_fakes.h"
 
 namespace lumex::bridge {

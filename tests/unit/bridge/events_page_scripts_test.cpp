@@ -83,7 +83,7 @@ window.webkit = { messageHandlers: { lumex: { postMessage(text) {
 )JS";
 
 // One document: the page's world and the bridge's world, as a web view that shows it.
-class Page : public WebviewPort {
+class Page : public backend::WebviewPort {
  public:
   Page() {
     join(page_.get(), bridge_.get());
@@ -118,7 +118,7 @@ class Page : public WebviewPort {
   std::string url() const override { return "http://127.0.0.1:47801/"; }
   void run_in_bridge_world(const std::string& script) override { bridge_.run(script); }
   std::string run_bridge(std::string_view script) { return bridge_.run(script); }
-  std::shared_ptr<WindowPort> window() const override { return nullptr; }
+  std::shared_ptr<backend::WindowPort> window() const override { return nullptr; }
 
  private:
   static void forward(const char* type, const char* detail, const char* clone, gpointer to) {

@@ -16,7 +16,7 @@ using testing::Replies;
 // Runs one command (from the host's main web view unless `from` is given); "<declined>" when the
 // family does not know it.
 std::string run(CommandFamily& family, FakeHost& host, std::string command, Json payload,
-                Json* value = nullptr, std::shared_ptr<WebviewPort> from = nullptr) {
+                Json* value = nullptr, std::shared_ptr<backend::WebviewPort> from = nullptr) {
   Replies replies;
   CommandCall call = family_call(family, host, command, std::move(payload), replies);
   if (from) call.webview = std::move(from);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bridge/events/window_events.h"
+#include "bridge/events/window_emitter.h"
 #include "events_fakes.h"
 
 namespace lumex::bridge {
@@ -22,14 +22,14 @@ struct Recorder {
   std::vector<std::pair<std::string, Json>> got;
 };
 
-TEST(WindowEvents, WindowChangesReachTheWindowsListenersOnceEach) {
+TEST(WindowEmitter, WindowChangesReachTheWindowsListenersOnceEach) {
   PageLoads pages;
   EventHub hub{pages};
   Recorder window(hub, EventTarget::window("main"));
   Recorder webview_window(hub, EventTarget::webview_window("main"));
   Recorder other(hub, EventTarget::window("other"));
   Recorder webview(hub, EventTarget::webview("main"));
-  WindowEvents events(hub, "main", "main");
+  WindowEmitter events(hub, "main", "main");
 
   events.theme_changed("light");  // the starting theme: nothing
   events.resized({800, 600});
@@ -57,23 +57,23 @@ TEST(WindowEvents, WindowChangesReachTheWindowsListenersOnceEach) {
   EXPECT_TRUE(webview.got.empty());
 }
 
-TEST(WindowEvents, CreationGoesToEveryTarget) {
+TEST(WindowEmitter, CreationGoesToEveryTarget) {
   PageLoads pages;
   EventHub hub{pages};
   Recorder other(hub, EventTarget::window("other"));
-  WindowEvents(hub, "main", "main").created();
+  WindowEmitter(hub, "main", "main").created();
   const std::vector<std::pair<std::string, Json>> expected = {
       {"native://window-created", {{"label", "main"}}},
       {"native://webview-created", {{"label", "main"}}}};
   EXPECT_EQ(other.got, expected);
 }
 
-TEST(WindowEvents, DragReportsBecomeEnterOverDropOrLeaveForTheWebviewWindowOnly) {
+TEST(WindowEmitter, DragReportsBecomeEnterOverDropOrLeaveForTheWebviewWindowOnly) {
   PageLoads pages;
   EventHub hub{pages};
   Recorder webview_window(hub, EventTarget::webview_window("main"));
   Recorder window(hub, EventTarget::window("main"));
-  WindowEvents events(hub, "main", "main");
+  WindowEmitter events(hub, "main", "main");
 
   events.drag_motion({1, 1});  // the list is not read yet: no enter
   events.drag_data({"/tmp/a b.txt"});

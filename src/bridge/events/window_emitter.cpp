@@ -1,4 +1,4 @@
-#include "bridge/events/window_events.h"
+#include "bridge/events/window_emitter.h"
 
 #include <memory>
 
@@ -6,11 +6,15 @@ namespace lumex::bridge {
 
 namespace {
 
-Json size_json(PhysicalSize s) { return {{"width", s.width}, {"height", s.height}}; }
-Json position_json(PhysicalPosition p) { return {{"x", p.x}, {"y", p.y}}; }
+Json size_json(backend::PhysicalSize s) { return {{"width", s.width}, {"height", s.height}}; }
+Json position_json(backend::PhysicalPosition p) { return {{"x", p.x}, {"y", p.y}}; }
 
-bool same(PhysicalSize a, PhysicalSize b) { return a.width == b.width && a.height == b.height; }
-bool same(PhysicalPosition a, PhysicalPosition b) { return a.x == b.x && a.y == b.y; }
+bool same(backend::PhysicalSize a, backend::PhysicalSize b) {
+  return a.width == b.width && a.height == b.height;
+}
+bool same(backend::PhysicalPosition a, backend::PhysicalPosition b) {
+  return a.x == b.x && a.y == b.y;
+}
 
 }  // namespace
 
@@ -31,67 +35,67 @@ bool request_close(EventHub& hub, std::string_view window_label) {
   return !page_decides;
 }
 
-WindowEvents::WindowEvents(EventHub& hub, std::string window_label, std::string webview_label)
+WindowEmitter::WindowEmitter(EventHub& hub, std::string window_label, std::string webview_label)
     : hub_(hub), window_(std::move(window_label)), webview_(std::move(webview_label)) {}
 
-void WindowEvents::emit_window(std::string_view event, const Json& payload) {
+void WindowEmitter::emit_window(std::string_view event, const Json& payload) {
   (void)hub_.emit_filter(event, payload, [this](const EventTarget& t) {
     return (t.kind == EventTarget::Kind::Window || t.kind == EventTarget::Kind::WebviewWindow) &&
            t.label == window_;
   });
 }
 
-void WindowEvents::emit_drag(std::string_view event, const Json& payload) {
+void WindowEmitter::emit_drag(std::string_view event, const Json& payload) {
   const EventTarget self = EventTarget::webview_window(window_);
   (void)hub_.emit_filter(event, payload, [&self](const EventTarget& t) { return t == self; });
 }
 
-void WindowEvents::created() {
+void WindowEmitter::created() {
   (void)hub_.emit(window_event::kWindowCreated, Json{{"label", window_}});
   (void)hub_.emit(window_event::kWebviewCreated, Json{{"label", webview_}});
 }
 
-void WindowEvents::resized(PhysicalSize inner) {
+void WindowEmitter::resized(backend::PhysicalSize inner) {
   if (size_ && same(*size_, inner)) return;
   size_ = inner;
   emit_window(window_event::kResized, size_json(inner));
 }
 
-void WindowEvents::moved(PhysicalPosition position) {
+void WindowEmitter::moved(backend::PhysicalPosition position) {
   if (position_ && same(*position_, position)) return;
   position_ = position;
   emit_window(window_event::kMoved, position_json(position));
 }
 
-void WindowEvents::focus_changed(bool focused) {
+void WindowEmitter::focus_changed(bool focused) {
   if (focused_ == focused) return;
   focused_ = focused;
   emit_window(focused ? window_event::kFocus : window_event::kBlur, nullptr);
 }
 
-void WindowEvents::scale_changed(double scale_factor, PhysicalSize inner) {
+void WindowEmitter::scale_changed(double scale_factor, backend::PhysicalSize inner) {
   if (scale_ == scale_factor) return;
   scale_ = scale_factor;
   emit_window(window_event::kScaleChange,
               Json{{"scaleFactor", scale_factor}, {"size", size_json(inner)}});
 }
 
-void WindowEvents::theme_changed(std::string_view theme) {
+void WindowEmitter::theme_changed(std::string_view theme) {
   if (theme_ == theme) return;
   const bool first = theme_.empty();
   theme_ = theme;
   if (!first) emit_window(window_event::kThemeChanged, Json(theme_));
 }
 
-void WindowEvents::destroyed() { emit_window(window_event::kDestroyed, nullptr); }
+void WindowEmitter::destroyed() { emit_window(window_event::kDestroyed, nullptr); }
 
-Json WindowEvents::drag_payload(PhysicalPosition position, bool with_paths) const {
+Json WindowEmitter::drag_payload(backend::PhysicalPosition position, bool with_paths) const {
   Json payload{{"position", position_json(position)}};
   if (with_paths) payload["paths"] = drag_paths_ ? Json(*drag_paths_) : Json::array();
   return payload;
 }
 
-void WindowEvents::drag_motion(PhysicalPosition position) {
+void WindowEmitter::drag_motion(backend::PhysicalPosition position) {
   drag_position_ = position;
   if (!dragging_) {
     dragging_ = true;
@@ -107,7 +111,7 @@ void WindowEvents::drag_motion(PhysicalPosition position) {
   }
 }
 
-void WindowEvents::drag_data(std::vector<std::string> paths) {
+void WindowEmitter::drag_data(std::vector<std::string> paths) {
   drag_paths_ = std::move(paths);
   if (dragging_ && !entered_) {
     entered_ = true;
@@ -115,18 +119,18 @@ void WindowEvents::drag_data(std::vector<std::string> paths) {
   }
 }
 
-void WindowEvents::drag_dropped(PhysicalPosition position) {
+void WindowEmitter::drag_dropped(backend::PhysicalPosition position) {
   if (dragging_ && !entered_) emit_drag(window_event::kDragEnter, drag_payload(position, true));
   emit_drag(window_event::kDragDrop, drag_payload(position, true));
   reset_drag();
 }
 
-void WindowEvents::drag_left() {
+void WindowEmitter::drag_left() {
   if (entered_) emit_drag(window_event::kDragLeave, nullptr);
   reset_drag();
 }
 
-void WindowEvents::reset_drag() {
+void WindowEmitter::reset_drag() {
   dragging_ = false;
   entered_ = false;
   drag_paths_.reset();
