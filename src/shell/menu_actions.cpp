@@ -28,7 +28,7 @@ void run_standard_action(backend::StandardAction action, std::string_view window
       if (window) window->toggle_maximize();
       return;
     case StandardAction::ToggleFullScreen:
-      if (window) window->set_fullscreen(!window->is_fullscreen());
+      if (window) window->set_fullscreen(!window->state().fullscreen);
       return;
     case StandardAction::Undo:
       return edit(EditCommand::Undo);

@@ -85,7 +85,7 @@ void render_menu_bar(WebWindow* self, const std::shared_ptr<MenuNode>& menu) {
   fill_menu_bar(self->menu_bar, menu, perform, self);
   gtk_widget_show_all(self->menu_bar);
   // Full screen keeps the bar hidden, whichever menu it shows.
-  if (self->window_port->is_fullscreen()) gtk_widget_hide(self->menu_bar);
+  if (self->window_port->state().fullscreen) gtk_widget_hide(self->menu_bar);
 }
 
 // A context menu lives until it is closed; it is destroyed once the chosen item has run.

@@ -41,7 +41,7 @@ namespace {
 using Query = Json (*)(const backend::WindowPort&);
 
 // Queries of a window: the one named by `label`, else the calling page's own.
-constexpr std::array<std::pair<std::string_view, Query>, 23> kQueries = {{
+constexpr std::array<std::pair<std::string_view, Query>, 11> kQueries = {{
     {"title", [](const backend::WindowPort& w) { return Json(w.title()); }},
     {"scale_factor", [](const backend::WindowPort& w) { return Json(w.scale_factor()); }},
     {"inner_position", [](const backend::WindowPort& w) { return to_json(w.inner_position()); }},
@@ -49,18 +49,6 @@ constexpr std::array<std::pair<std::string_view, Query>, 23> kQueries = {{
     {"inner_size", [](const backend::WindowPort& w) { return to_json(w.inner_size()); }},
     {"outer_size", [](const backend::WindowPort& w) { return to_json(w.outer_size()); }},
     {"theme", [](const backend::WindowPort& w) { return Json(w.theme()); }},
-    {"is_fullscreen", [](const backend::WindowPort& w) { return Json(w.is_fullscreen()); }},
-    {"is_minimized", [](const backend::WindowPort& w) { return Json(w.is_minimized()); }},
-    {"is_maximized", [](const backend::WindowPort& w) { return Json(w.is_maximized()); }},
-    {"is_focused", [](const backend::WindowPort& w) { return Json(w.is_focused()); }},
-    {"is_decorated", [](const backend::WindowPort& w) { return Json(w.is_decorated()); }},
-    {"is_resizable", [](const backend::WindowPort& w) { return Json(w.is_resizable()); }},
-    {"is_maximizable", [](const backend::WindowPort& w) { return Json(w.is_maximizable()); }},
-    {"is_minimizable", [](const backend::WindowPort& w) { return Json(w.is_minimizable()); }},
-    {"is_closable", [](const backend::WindowPort& w) { return Json(w.is_closable()); }},
-    {"is_visible", [](const backend::WindowPort& w) { return Json(w.is_visible()); }},
-    {"is_enabled", [](const backend::WindowPort& w) { return Json(w.is_enabled()); }},
-    {"is_always_on_top", [](const backend::WindowPort& w) { return Json(w.is_always_on_top()); }},
     {"available_monitors",
      [](const backend::WindowPort& w) {
        Json list = Json::array();
@@ -72,9 +60,26 @@ constexpr std::array<std::pair<std::string_view, Query>, 23> kQueries = {{
     {"cursor_position", [](const backend::WindowPort& w) { return to_json(w.cursor_position()); }},
 }};
 
-Query find(std::string_view command) {
-  for (const auto& [name, query] : kQueries) {
-    if (name == command) return query;
+// The flags of a window's state, one query each.
+constexpr std::array<std::pair<std::string_view, bool backend::WindowState::*>, 12> kFlags = {{
+    {"is_fullscreen", &backend::WindowState::fullscreen},
+    {"is_minimized", &backend::WindowState::minimized},
+    {"is_maximized", &backend::WindowState::maximized},
+    {"is_focused", &backend::WindowState::focused},
+    {"is_decorated", &backend::WindowState::decorated},
+    {"is_resizable", &backend::WindowState::resizable},
+    {"is_maximizable", &backend::WindowState::maximizable},
+    {"is_minimizable", &backend::WindowState::minimizable},
+    {"is_closable", &backend::WindowState::closable},
+    {"is_visible", &backend::WindowState::visible},
+    {"is_enabled", &backend::WindowState::enabled},
+    {"is_always_on_top", &backend::WindowState::always_on_top},
+}};
+
+template <class Table>
+auto find(const Table& table, std::string_view command) -> decltype(table[0].second) {
+  for (const auto& [name, entry] : table) {
+    if (name == command) return entry;
   }
   return nullptr;
 }
@@ -105,13 +110,16 @@ class WindowFamily final : public CommandFamily {
       std::move(call.answer).resolve(to_json((*window)->monitor_from_point(*x, *y)));
       return true;
     }
-    Query query = find(command);
-    if (query == nullptr && command != "internal_toggle_maximize") return false;
+    const Query query = find(kQueries, command);
+    bool backend::WindowState::*const flag = find(kFlags, command);
+    if (query == nullptr && flag == nullptr && command != "internal_toggle_maximize") return false;
 
     auto window = named_or_calling_window(call, host, args);
     if (!window) return reject(call, window.error());
     if (query != nullptr) {
       std::move(call.answer).resolve(query(**window));
+    } else if (flag != nullptr) {
+      std::move(call.answer).resolve(Json((*window)->state().*flag));
     } else {
       (*window)->toggle_maximize();
       std::move(call.answer).resolve(Json());

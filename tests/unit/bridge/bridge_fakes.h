@@ -38,18 +38,11 @@ class FakeWindow : public backend::WindowPort {
   backend::PhysicalSize inner_size() const override { return {2100, 1360}; }
   backend::PhysicalSize outer_size() const override { return {2100, 1400}; }
   std::string theme() const override { return "light"; }
-  bool is_fullscreen() const override { return false; }
-  bool is_minimized() const override { return false; }
-  bool is_maximized() const override { return maximized; }
-  bool is_focused() const override { return true; }
-  bool is_decorated() const override { return true; }
-  bool is_resizable() const override { return true; }
-  bool is_maximizable() const override { return true; }
-  bool is_minimizable() const override { return true; }
-  bool is_closable() const override { return true; }
-  bool is_visible() const override { return true; }
-  bool is_enabled() const override { return true; }
-  bool is_always_on_top() const override { return false; }
+  backend::WindowState state() const override {
+    backend::WindowState state = flags;
+    state.maximized = maximized;
+    return state;
+  }
   void toggle_maximize() override { maximized = !maximized; }
   void minimize() override {}
   void set_fullscreen(bool) override {}
@@ -78,6 +71,11 @@ class FakeWindow : public backend::WindowPort {
     return {"screen", 2, {0, 0}, {3840, 2160}, {0, 50}, {3840, 2110}};
   }
   bool maximized = false;
+  backend::WindowState flags = [] {
+    backend::WindowState state;
+    state.focused = true;
+    return state;
+  }();
   std::shared_ptr<backend::MenuNode> shown;
   int menu_renders = 0;
   std::vector<

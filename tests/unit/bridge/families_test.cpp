@@ -83,6 +83,40 @@ TEST(WindowFamily, QueriesByLabel) {
   EXPECT_FALSE(host.main_window->maximized);
 }
 
+// Each flag query answers its own flag: flipping one flag changes that query's answer alone.
+TEST(WindowFamily, EachFlagQueryReadsItsOwnFlag) {
+  FakeHost host;
+  auto window = make_window_family();
+  const std::pair<const char*, bool backend::WindowState::*> flags[] = {
+      {"is_fullscreen", &backend::WindowState::fullscreen},
+      {"is_minimized", &backend::WindowState::minimized},
+      {"is_focused", &backend::WindowState::focused},
+      {"is_decorated", &backend::WindowState::decorated},
+      {"is_resizable", &backend::WindowState::resizable},
+      {"is_maximizable", &backend::WindowState::maximizable},
+      {"is_minimizable", &backend::WindowState::minimizable},
+      {"is_closable", &backend::WindowState::closable},
+      {"is_visible", &backend::WindowState::visible},
+      {"is_enabled", &backend::WindowState::enabled},
+      {"is_always_on_top", &backend::WindowState::always_on_top},
+  };
+  const backend::WindowState start = host.main_window->flags;
+  for (const auto& [flipped, field] : flags) {
+    host.main_window->flags = start;
+    host.main_window->flags.*field = !(start.*field);
+    for (const auto& [command, read] : flags) {
+      Json value;
+      ASSERT_EQ(run(*window, host, command, Json::object(), &value), "<ok>") << command;
+      EXPECT_EQ(value, host.main_window->flags.*read) << command << " after flipping " << flipped;
+    }
+  }
+  host.main_window->flags = start;
+  Json maximized;
+  host.main_window->maximized = true;
+  EXPECT_EQ(run(*window, host, "is_maximized", Json::object(), &maximized), "<ok>");
+  EXPECT_EQ(maximized, true);
+}
+
 TEST(WindowFamily, BadLabelsAndArguments) {
   FakeHost host;
   auto window = make_window_family();

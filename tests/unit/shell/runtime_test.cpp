@@ -25,18 +25,7 @@ class FakeWindow final : public backend::WindowPort {
   backend::PhysicalSize inner_size() const override { return {}; }
   backend::PhysicalSize outer_size() const override { return {}; }
   std::string theme() const override { return "light"; }
-  bool is_fullscreen() const override { return false; }
-  bool is_minimized() const override { return false; }
-  bool is_maximized() const override { return false; }
-  bool is_focused() const override { return false; }
-  bool is_decorated() const override { return true; }
-  bool is_resizable() const override { return true; }
-  bool is_maximizable() const override { return true; }
-  bool is_minimizable() const override { return true; }
-  bool is_closable() const override { return true; }
-  bool is_visible() const override { return true; }
-  bool is_enabled() const override { return true; }
-  bool is_always_on_top() const override { return false; }
+  backend::WindowState state() const override { return {}; }
   void toggle_maximize() override {}
   void minimize() override {}
   void set_fullscreen(bool) override {}
