@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "bridge/errors.h"
+
 namespace lumex::bridge {
 
 namespace {
@@ -72,7 +74,7 @@ Result<Json> parse_counted(std::string_view text, std::string_view invalid) {
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return Error{std::string(kCallTooDeep)};
+      if (++depth > kMaxJsonDepth) return Error{std::string(errors::kCallTooDeep)};
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
     }
@@ -163,7 +165,7 @@ Result<Json> parse_call_json(std::string_view text, std::string_view invalid) {
     simdjson::dom::element root;
     const auto error = parser->parse(text.data(), text.size()).get(root);
     if (error == simdjson::SUCCESS) return to_json(root);
-    if (error == simdjson::DEPTH_ERROR) return Error{std::string(kCallTooDeep)};
+    if (error == simdjson::DEPTH_ERROR) return Error{std::string(errors::kCallTooDeep)};
   }
   // Anything else it refuses (numbers beyond 64 bits, which the library reads as floating
   // point, and every malformed text) is left to the careful reader.

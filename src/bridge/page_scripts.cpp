@@ -68,12 +68,13 @@ std::string wrap_plugin_script(std::string_view script) {
 
 std::string bridge_world_script(std::string_view invoke_key) {
   static const std::string max_call_bytes = std::to_string(backend::kMaxCallBytes);
-  return render(embedded::js_bridge_world, {{"__LUMEX_RENDER_INVOKE_KEY__", invoke_key},
-                                            {"__LUMEX_RENDER_CALL_EVENT__", kCallEventName},
-                                            {"__LUMEX_RENDER_ANSWER_EVENT__", kAnswerEventName},
-                                            {"__LUMEX_RENDER_MAX_CALL_BYTES__", max_call_bytes},
-                                            {"__LUMEX_RENDER_CALL_TOO_LARGE__", kCallTooLarge},
-                                            {"__LUMEX_RENDER_LARGE_TEXT__", large_text()}});
+  return render(embedded::js_bridge_world,
+                {{"__LUMEX_RENDER_INVOKE_KEY__", invoke_key},
+                 {"__LUMEX_RENDER_CALL_EVENT__", kCallEventName},
+                 {"__LUMEX_RENDER_ANSWER_EVENT__", kAnswerEventName},
+                 {"__LUMEX_RENDER_MAX_CALL_BYTES__", max_call_bytes},
+                 {"__LUMEX_RENDER_CALL_TOO_LARGE__", errors::kCallTooLarge},
+                 {"__LUMEX_RENDER_LARGE_TEXT__", large_text()}});
 }
 
 std::vector<std::string> page_scripts(const PageScriptSettings& settings) {

@@ -291,7 +291,8 @@ Result<PageCall> call_from_scheme_request(backend::SchemeRequest request,
     }
     return dropped;
   }
-  if (request.body.size() > backend::kMaxCallBytes) return Error{std::string(kCallTooLarge)};
+  if (request.body.size() > backend::kMaxCallBytes)
+    return Error{std::string(errors::kCallTooLarge)};
   std::string_view path = request.path;
   if (path.empty() || path.front() != '/') return Error{std::string(errors::kInvalidBridgePath)};
   path.remove_prefix(1);
@@ -380,14 +381,14 @@ Result<PostedMessage> read_message(std::string_view message, std::string_view ex
   PostedMessage out;
   out.invoke_key = std::string(message.substr(0, expected_key.size()));
   if (!invoke_keys_equal(out.invoke_key, expected_key)) return out;
-  if (message.size() > backend::kMaxCallBytes) return Error{std::string(kCallTooLarge)};
+  if (message.size() > backend::kMaxCallBytes) return Error{std::string(errors::kCallTooLarge)};
   message.remove_prefix(expected_key.size());
   if (message.size() < kPageTokenLength) return Error{std::string(errors::kInvalidMessage)};
   out.page_token = std::string(message.substr(0, kPageTokenLength));
   message.remove_prefix(kPageTokenLength);
   const auto line = message.find('\n');
   // Only the head of a text over the limit comes this far, without its line feed.
-  if (line == std::string_view::npos) return Error{std::string(kCallTooLarge)};
+  if (line == std::string_view::npos) return Error{std::string(errors::kCallTooLarge)};
   out.document = std::string(message.substr(0, line));
   std::string_view calls = message.substr(line + 1);
   while (!calls.empty()) {

@@ -91,7 +91,7 @@ Result<PageCall> call_from_scheme_request(backend::SchemeRequest request,
                                           std::string_view expected_key);
 // The arguments of a body in parts (see above), `lengths` being the parts header's text; fails
 // with errors::kInvalidByteParts, or with the JSON text's own error (kInvalidJsonBody,
-// kCallTooDeep).
+// errors::kCallTooDeep).
 Result<Json> payload_from_parts(std::span<const std::uint8_t> body, std::string_view lengths);
 // The response for a reply (result or error) of a scheme call.
 backend::SchemeResponse scheme_response(const Reply& reply);
@@ -106,8 +106,8 @@ backend::SchemeResponse dropped_response();
 // dispatcher to drop. The call texts are views into the message, one per line: a document's first
 // message has none (it only names the token); a message the bridge world sends later holds the
 // calls its page made in one turn, one JSON text each (JSON text holds no raw line feed). A text
-// over kMaxCallBytes, or a head without the line feed, fails with kCallTooLarge; a head too short
-// for the token fails with errors::kInvalidMessage.
+// over kMaxCallBytes, or a head without the line feed, fails with errors::kCallTooLarge; a head too
+// short for the token fails with errors::kInvalidMessage.
 struct PostedMessage {
   std::string invoke_key;
   std::string page_token;

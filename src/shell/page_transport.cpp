@@ -1,5 +1,6 @@
 #include "shell/page_transport.h"
 
+#include "bridge/errors.h"
 #include "bridge/invoke_key.h"
 #include "bridge/message_batch.h"
 #include "bridge/transport.h"
@@ -32,7 +33,7 @@ void answer_scheme_request(Runtime& runtime, std::shared_ptr<backend::WebviewPor
   if (request.scheme == backend::kAssetScheme)
     return respond(asset_response(runtime.context(), request.path));
   if (request.method == "OPTIONS") return respond(bridge::preflight_response());
-  if (request.body_too_large) return respond(bridge::error_response(bridge::kCallTooLarge));
+  if (request.body_too_large) return respond(bridge::error_response(bridge::errors::kCallTooLarge));
   auto call = bridge::call_from_scheme_request(std::move(request), invoke_key);
   if (!call) return respond(bridge::error_response(call.error().message));
   if (bridge::invoke_keys_equal(call->invoke_key, invoke_key)) {

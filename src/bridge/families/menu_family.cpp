@@ -20,45 +20,6 @@ namespace lumex::bridge {
 
 namespace {
 
-using A = backend::StandardAction;
-
-struct PredefinedItem {
-  std::string_view name;  // as the page names it in the `item` option
-  A action;
-  std::string_view text;  // default text; "About", "Hide" and "Quit" get the application name
-  std::optional<backend::Shortcut> shortcut;
-};
-
-backend::Shortcut cmd(std::string key, bool shift = false) {
-  return backend::Shortcut{std::move(key), true, shift};
-}
-
-const std::array<PredefinedItem, 18>& predefined_items() {
-  static const std::array<PredefinedItem, 18> items = {{
-      {"Separator", A::Separator, "", std::nullopt},
-      {"Copy", A::Copy, "&Copy", cmd("c")},
-      {"Cut", A::Cut, "Cu&t", cmd("x")},
-      {"Paste", A::Paste, "&Paste", cmd("v")},
-      {"SelectAll", A::SelectAll, "Select &All", cmd("a")},
-      {"Undo", A::Undo, "Undo", cmd("z")},
-      {"Redo", A::Redo, "Redo", cmd("z", true)},
-      {"Minimize", A::Minimize, "&Minimize", cmd("m")},
-      {"Maximize", A::Zoom, "Zoom", std::nullopt},
-      {"Fullscreen", A::ToggleFullScreen, "Toggle Full Screen",
-       backend::Shortcut{"f", true, false, false, true}},
-      {"Hide", A::Hide, "Hide ", cmd("h")},
-      {"HideOthers", A::HideOthers, "Hide Others",
-       backend::Shortcut{"h", true, false, true, false}},
-      {"ShowAll", A::ShowAll, "Show All", std::nullopt},
-      {"CloseWindow", A::CloseWindow, "C&lose Window", cmd("w")},
-      {"Quit", A::Quit, "Quit ", cmd("q")},
-      {"About", A::About, "About ", std::nullopt},
-      {"Services", A::Services, "Services", std::nullopt},
-      {"BringAllToFront", A::BringAllToFront, "Bring All to Front", std::nullopt},
-  }};
-  return items;
-}
-
 bool has_text(backend::MenuKind kind) { return kind != backend::MenuKind::Menu; }
 bool has_enabled(backend::MenuKind kind) {
   return kind != backend::MenuKind::Menu && kind != backend::MenuKind::Predefined;
@@ -157,7 +118,7 @@ Result<void> read_predefined(Build& build, backend::MenuNode& node, const Json& 
   } else {
     return Error{errors::unknown_predefined_item(describe_value(item))};
   }
-  for (const PredefinedItem& known : predefined_items()) {
+  for (const backend::PredefinedItem& known : backend::predefined_items()) {
     if (known.name != name) continue;
     node.action = known.action;
     node.text = std::string(known.text);

@@ -112,7 +112,7 @@ class BridgeWorld : public ::testing::Test {
 ScriptContext* BridgeWorld::world_ = nullptr;
 
 TEST_F(BridgeWorld, CallsOverTheLimitAreRefusedBeforeTheyAreSent) {
-  const std::string refused = "2:t" + std::string(kCallTooLarge);
+  const std::string refused = "2:t" + std::string(errors::kCallTooLarge);
   const std::string raw = R"('{"cmd":"c","headers":[],"raw":true}')";
   const std::string json = R"('{"cmd":"c","headers":[],"raw":false}')";
   const std::string parts = R"('{"cmd":"c","headers":[],"parts":"2,1"}')";

@@ -186,7 +186,7 @@ TEST(BytesInParts, MalformedBodiesFailWithATextAndNeverReadOutside) {
       {"{}", many_blocks, invalid},
       // The JSON text's own faults.
       {"{oops", "5", std::string(errors::kInvalidJsonBody)},
-      {std::string(300, '[') + std::string(300, ']'), "600", std::string(kCallTooDeep)},
+      {std::string(300, '[') + std::string(300, ']'), "600", std::string(errors::kCallTooDeep)},
       {"", "0", std::string(errors::kInvalidJsonBody)},
   };
   for (const auto& c : cases) {
@@ -213,7 +213,7 @@ TEST(BytesInParts, MalformedBodiesFailWithATextAndNeverReadOutside) {
       call_from_scheme_request(kKey, parts_request(std::string(backend::kMaxCallBytes + 1, 'x'),
                                                    std::to_string(backend::kMaxCallBytes + 1)));
   ASSERT_FALSE(large.ok());
-  EXPECT_EQ(large.error().message, kCallTooLarge);
+  EXPECT_EQ(large.error().message, errors::kCallTooLarge);
 }
 
 TEST(BoundedJson, DepthLimitAndLoneSurrogates) {
@@ -223,10 +223,10 @@ TEST(BoundedJson, DepthLimitAndLoneSurrogates) {
   EXPECT_TRUE(parse_call_json(nested(kMaxJsonDepth), "bad").ok());
   auto deep = parse_call_json(nested(kMaxJsonDepth + 1), "bad");
   ASSERT_FALSE(deep.ok());
-  EXPECT_EQ(deep.error().message, kCallTooDeep);
+  EXPECT_EQ(deep.error().message, errors::kCallTooDeep);
   // 100,000 levels are refused at once, without recursion; brackets inside strings count for
   // nothing.
-  EXPECT_EQ(parse_call_json(std::string(100000, '{'), "bad").error().message, kCallTooDeep);
+  EXPECT_EQ(parse_call_json(std::string(100000, '{'), "bad").error().message, errors::kCallTooDeep);
   EXPECT_TRUE(parse_call_json("\"" + std::string(1000, '[') + "\"", "bad").ok());
   const struct {
     const char* text;
@@ -336,12 +336,12 @@ TEST(MessageTransport, KeyIsCheckedBeforeAnythingIsRead) {
         "K" + std::string(kToken) + "https://a/"}) {
     auto large = call_from_message(text, "https://a/", kKey);
     ASSERT_FALSE(large.ok());
-    EXPECT_EQ(large.error().message, kCallTooLarge);
+    EXPECT_EQ(large.error().message, errors::kCallTooLarge);
   }
   auto deep = message(R"({"cmd":"c","callback":1,"error":2,"payload":)" + std::string(300, '[') +
                       std::string(300, ']') + "}");
   ASSERT_FALSE(deep.ok());
-  EXPECT_EQ(deep.error().message, kCallTooDeep);
+  EXPECT_EQ(deep.error().message, errors::kCallTooDeep);
 }
 
 TEST(MessageTransport, MalformedMessagesFail) {
