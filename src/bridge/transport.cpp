@@ -173,11 +173,14 @@ Result<Json> payload_from_message_parts(const Json& lengths, const Json* body) {
   if (!lengths.is_string() || body == nullptr || !body->is_string()) {
     return Error{std::string(errors::kInvalidByteParts)};
   }
-  gsize size = 0;
-  std::unique_ptr<guchar, decltype(&g_free)> decoded(
-      g_base64_decode(body->get_ref<const std::string&>().c_str(), &size), &g_free);
-  return payload_from_parts(std::span<const std::uint8_t>(decoded.get(), size),
-                            lengths.get_ref<const std::string&>());
+  // Decoded into a buffer of our own; as far as the first NUL, like a C string, and skipping
+  // characters outside the alphabet.
+  const std::string_view text(body->get_ref<const std::string&>().c_str());
+  Bytes decoded(text.size() / 4 * 3 + 3);
+  gint state = 0;
+  guint save = 0;
+  decoded.resize(g_base64_decode_step(text.data(), text.size(), decoded.data(), &state, &save));
+  return payload_from_parts(decoded, lengths.get_ref<const std::string&>());
 }
 
 Result<Headers> headers_from_json(const Json& value) {
@@ -468,11 +471,16 @@ std::string message_reply(const Reply& reply) {
   } else {
     // Base64: a third more than the bytes, where a list of numbers is about four times as much,
     // and the bridge world decodes it with the engine's own Uint8Array.fromBase64.
+    // Encoded straight into the reply, with room for the most the encoder writes.
     const Bytes& bytes = std::get<Bytes>(reply.value);
-    std::unique_ptr<gchar, decltype(&g_free)> encoded(g_base64_encode(bytes.data(), bytes.size()),
-                                                      &g_free);
     out += '6';
-    out += encoded.get();
+    const std::size_t at = out.size();
+    out.resize(at + (bytes.size() / 3 + 1) * 4 + 4);
+    gint state = 0, save = 0;
+    gsize written =
+        g_base64_encode_step(bytes.data(), bytes.size(), FALSE, out.data() + at, &state, &save);
+    written += g_base64_encode_close(FALSE, out.data() + at + written, &state, &save);
+    out.resize(at + written);
   }
   return out;
 }

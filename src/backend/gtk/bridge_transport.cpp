@@ -34,9 +34,8 @@ std::shared_ptr<GtkWebviewPort> port_of(WebKitWebView* view) {
 
 void finish(WebKitURISchemeRequest* request, const SchemeResponse& response) {
   transferred(response.body.size());
-  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
+  const GBytesPtr bytes(g_bytes_new(response.body.data(), response.body.size()));
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto answer = adopt(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
   webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);

@@ -1,7 +1,10 @@
 #pragma once
-// Ownership of GLib objects: unique and shared owners that drop their reference when they go.
+// Ownership of GLib and WebKit values: unique and shared owners that release what they hold
+// when they go, each with the release function of its type. No code of the back-end releases by
+// hand.
 
 #include <glib-object.h>
+#include <webkit2/webkit2.h>
 
 #include <memory>
 
@@ -9,18 +12,26 @@
 
 namespace lumex::backend::gtk {
 
-struct GObjectUnref {
-  void operator()(gpointer object) const {
-    if (object != nullptr) g_object_unref(object);
+// Calls `Release` on what it is given, unless that is null.
+template <class T, auto Release>
+struct Releaser {
+  void operator()(T* held) const {
+    if (held != nullptr) Release(held);
   }
 };
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
 
+// A unique owner of a `T` released by `Release` (g_object_unref, g_bytes_unref, g_free, ...).
+template <class T, auto Release>
+using GLibPtr = std::unique_ptr<T, Releaser<T, Release>>;
+
+using GObjectUnref = Releaser<void, g_object_unref>;
 template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-using GCharPtr = std::unique_ptr<char, GFree>;
+using GObjectPtr = std::unique_ptr<T, Releaser<T, g_object_unref>>;
+using GCharPtr = GLibPtr<char, g_free>;  // strings the caller must g_free
+using GBytesPtr = GLibPtr<GBytes, g_bytes_unref>;
+using GVariantPtr = GLibPtr<GVariant, g_variant_unref>;
+using UserScriptPtr = GLibPtr<WebKitUserScript, webkit_user_script_unref>;
+using ScriptDialogPtr = GLibPtr<WebKitScriptDialog, webkit_script_dialog_unref>;
 
 // Takes over a reference the caller already owns (a "transfer full" result).
 template <class T>
@@ -32,7 +43,7 @@ GObjectPtr<T> adopt(T* object) {
 template <class T>
 std::shared_ptr<T> share(T* object) {
   g_object_ref(object);
-  return std::shared_ptr<T>(object, GObjectUnref{});
+  return std::shared_ptr<T>(object, Releaser<T, g_object_unref>{});
 }
 
 // A copyable owner for WebKit and JavaScriptCore objects, which are not thread-safe: the owner may

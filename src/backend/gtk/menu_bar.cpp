@@ -51,11 +51,10 @@ GtkWidget* icon_image(const MenuIcon& icon) {
   GObjectPtr<GdkPixbuf> pixbuf;
   if (icon.image) {
     const RgbaImage& image = *icon.image;
-    auto bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+    const GBytesPtr bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));
     auto full = adopt(gdk_pixbuf_new_from_bytes(
-        bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
         static_cast<int>(image.height), static_cast<int>(image.width * 4)));
-    g_bytes_unref(bytes);
     pixbuf = adopt(gdk_pixbuf_scale_simple(full.get(), kIconSize, kIconSize, GDK_INTERP_BILINEAR));
   } else if (!icon.path.empty()) {
     pixbuf =
@@ -90,13 +89,12 @@ GtkWidget* labelled_item(const MenuNode& node) {
   if ((node.kind == MenuKind::Icon || node.kind == MenuKind::Submenu) && node.icon) {
     if (GtkWidget* image = icon_image(*node.icon)) {
       // An image before the label, in a box that takes the label's place.
-      GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
-      g_object_ref(label);
-      gtk_container_remove(GTK_CONTAINER(item), label);
+      // Held while it moves from the item into the box.
+      const auto label = adopt(GTK_WIDGET(g_object_ref(gtk_bin_get_child(GTK_BIN(item)))));
+      gtk_container_remove(GTK_CONTAINER(item), label.get());
       GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
       gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
-      gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
-      g_object_unref(label);
+      gtk_box_pack_start(GTK_BOX(box), label.get(), FALSE, FALSE, 0);
       gtk_container_add(GTK_CONTAINER(item), box);
     }
   }

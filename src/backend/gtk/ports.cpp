@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "backend/backend.h"
+#include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/memory_release.h"
 #include "backend/theme.h"
 
@@ -100,15 +101,15 @@ PhysicalSize GtkWindowPort::outer_size() const {
 
 std::string GtkWindowPort::theme() const {
   gboolean prefer_dark = FALSE;
-  gchar* theme_name = nullptr;
+  gchar* name = nullptr;
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark,
-               "gtk-theme-name", &theme_name, nullptr);
+               "gtk-theme-name", &name, nullptr);
+  const GCharPtr theme_name(name);
   // GTK_THEME forces a theme on the toolkit, as "Name" or "Name:variant".
   const char* forced = g_getenv("GTK_THEME");
   const std::string theme(
       theme_of({forced != nullptr ? std::optional<std::string_view>(forced) : std::nullopt,
-                theme_name != nullptr ? theme_name : "", prefer_dark != FALSE}));
-  g_free(theme_name);
+                theme_name ? theme_name.get() : "", prefer_dark != FALSE}));
   return theme;
 }
 

@@ -486,14 +486,12 @@ std::string png_data_uri(const std::optional<IconRaster>& icon) {
   auto pixbuf = adopt(gdk_pixbuf_new_from_data(
       icon->rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon->width),
       static_cast<int>(icon->height), static_cast<int>(icon->width * 4), nullptr, nullptr));
-  gchar* png = nullptr;
+  gchar* saved = nullptr;
   gsize size = 0;
-  if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &png, &size, "png", nullptr, nullptr)) return {};
-  gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png), size);
-  std::string uri = std::string("data:image/png;base64,") + base64;
-  g_free(base64);
-  g_free(png);
-  return uri;
+  if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &saved, &size, "png", nullptr, nullptr)) return {};
+  const GCharPtr png(saved);
+  const GCharPtr base64(g_base64_encode(reinterpret_cast<const guchar*>(png.get()), size));
+  return std::string("data:image/png;base64,") + base64.get();
 }
 
 WebKitSettings* make_settings(const config::WindowSettings& settings) {
@@ -555,17 +553,15 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
 
   auto manager = adopt(webkit_user_content_manager_new());
   const std::string world(kBridgeWorldName);
-  WebKitUserScript* world_script = webkit_user_script_new_for_world(
+  const UserScriptPtr world_script(webkit_user_script_new_for_world(
       spec.bridge_world_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager.get(), world_script);
-  webkit_user_script_unref(world_script);
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager.get(), world_script.get());
   for (const std::string& script : spec.page_scripts) {
-    WebKitUserScript* user_script =
+    const UserScriptPtr user_script(
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager.get(), user_script);
-    webkit_user_script_unref(user_script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(manager.get(), user_script.get());
   }
   auto web_settings = adopt(make_settings(settings));
   // No media type needs a user gesture: the setting covers the gesture rule, the autoplay policy
