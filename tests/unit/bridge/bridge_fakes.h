@@ -98,7 +98,14 @@ class FakeWebview : public backend::WebviewPort {
     scripts.push_back(unwrap_delivery(script).second);
   }
   std::shared_ptr<backend::WindowPort> window() const override { return window_; }
+  // A web view that shares its window says where it lies in it; by default it fills it.
+  backend::PhysicalPosition position() const override {
+    return own_position.value_or(backend::PhysicalPosition{});
+  }
+  backend::PhysicalSize size() const override { return own_size.value_or(WebviewPort::size()); }
   std::vector<std::string> scripts;
+  std::optional<backend::PhysicalPosition> own_position;
+  std::optional<backend::PhysicalSize> own_size;
 
  private:
   std::string label_;
@@ -128,7 +135,11 @@ class FakeHost : public ShellServices {
   std::shared_ptr<backend::WindowPort> window(std::string_view label) override {
     return label == "main" ? main_window : nullptr;
   }
-  std::vector<std::shared_ptr<backend::WebviewPort>> webviews() override { return {main_webview}; }
+  std::vector<std::shared_ptr<backend::WebviewPort>> webviews() override {
+    std::vector<std::shared_ptr<backend::WebviewPort>> all{main_webview};
+    all.insert(all.end(), more_webviews.begin(), more_webviews.end());
+    return all;
+  }
   // A small stand-in for the default menu: one submenu with a Copy item.
   std::shared_ptr<backend::MenuNode> default_menu() override {
     auto copy = std::make_shared<backend::MenuNode>();
@@ -151,6 +162,7 @@ class FakeHost : public ShellServices {
 
   std::shared_ptr<FakeWindow> main_window;
   std::shared_ptr<FakeWebview> main_webview;
+  std::vector<std::shared_ptr<FakeWebview>> more_webviews;  // listed after the main one
   PageLoads pages;
   std::shared_ptr<PageLoad> main_page;  // the document the main web view shows
   std::vector<std::function<void()>> tasks;

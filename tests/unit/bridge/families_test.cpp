@@ -197,6 +197,50 @@ TEST(WebviewFamily, ListPositionSizeAndNoDevtools) {
   EXPECT_EQ(run(*webview, host, "print", Json::object()), "<declined>");
 }
 
+// Web views are found by their own labels, which need not be their windows': a page that names
+// none is answered for its own web view, one that names another gets that one's.
+TEST(WebviewFamily, WebviewsAreFoundByTheirOwnLabelOrAsTheCaller) {
+  FakeHost host;
+  auto webview = make_webview_family();
+  auto tools = std::make_shared<testing::FakeWindow>("tools");
+  auto panel = std::make_shared<testing::FakeWebview>("panel", tools, "https://app.example/");
+  panel->own_position = backend::PhysicalPosition{30, 40};
+  panel->own_size = backend::PhysicalSize{300, 200};
+  host.more_webviews.push_back(panel);
+  const Json panel_size = {{"width", 300}, {"height", 200}};
+  const Json panel_position = {{"x", 30}, {"y", 40}};
+  const Json main_size = {{"width", 2100}, {"height", 1360}};
+  const Json main_position = {{"x", 0}, {"y", 0}};
+
+  const struct {
+    const char* command;
+    Json payload;
+    std::shared_ptr<backend::WebviewPort> from;
+    Json expected;
+  } cases[] = {
+      {"webview_size", Json::object(), panel, panel_size},
+      {"webview_position", Json::object(), panel, panel_position},
+      {"webview_size", {{"label", nullptr}}, panel, panel_size},
+      {"webview_size", Json::object(), nullptr, main_size},
+      {"webview_position", Json::object(), nullptr, main_position},
+      {"webview_size", {{"label", "panel"}}, nullptr, panel_size},
+      {"webview_position", {{"label", "panel"}}, nullptr, panel_position},
+      {"webview_size", {{"label", "main"}}, panel, main_size},
+  };
+  for (const auto& c : cases) {
+    Json value;
+    EXPECT_EQ(run(*webview, host, c.command, c.payload, &value, c.from), "<ok>") << c.payload;
+    EXPECT_EQ(value, c.expected) << c.command << " " << c.payload;
+  }
+  // The window's label names no web view.
+  EXPECT_EQ(run(*webview, host, "webview_size", {{"label", "tools"}}),
+            errors::webview_not_found("tools"));
+  Json listed;
+  EXPECT_EQ(run(*webview, host, "get_all_webviews", Json::object(), &listed), "<ok>");
+  EXPECT_EQ(listed, Json::parse(R"([{"windowLabel":"main","label":"main"},
+                                   {"windowLabel":"tools","label":"panel"}])"));
+}
+
 TEST(PathFamily, TextOperations) {
   struct Case {
     std::string path, normalized, dirname, basename, extname;
