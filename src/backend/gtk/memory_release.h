@@ -11,7 +11,7 @@
 namespace lumex::backend::gtk {
 
 // Transfers from this size on count as large.
-inline constexpr std::size_t kLargeTransferBytes = 256 * 1024;
+inline constexpr std::size_t kLargeTransferBytes = std::size_t{256} * 1024;
 
 // Sets the allocator to keep the pages of freed large buffers until a burst ends; once, at start.
 void keep_pages_during_bursts();
