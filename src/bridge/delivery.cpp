@@ -44,16 +44,12 @@ std::string head(char kind, std::uint32_t callback, std::uint32_t index) {
 
 }  // namespace
 
-std::string json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 std::string listen_delivery(std::string_view event, EventId id, const EventTarget& target,
                             std::uint32_t handler) {
-  return "L" + json_text(Json{{"event", std::string(event)},
-                              {"id", id},
-                              {"target", to_json(target)},
-                              {"handler", handler}});
+  return "L" + to_json_text(Json{{"event", std::string(event)},
+                                 {"id", id},
+                                 {"target", to_json(target)},
+                                 {"handler", handler}});
 }
 
 std::string event_delivery(std::string_view event, std::string_view payload_json,
@@ -128,7 +124,7 @@ std::string bridge_delivery_script(std::string_view token, std::string_view text
   s += kDeliverCall.before_token;
   s += token;
   s += kDeliverCall.before_text;
-  s += json_text(Json(std::string(text)));
+  s += to_json_text(Json(std::string(text)));
   s += kDeliverCall.after_text;
   return s;
 }

@@ -16,7 +16,7 @@ class ShellServices;
 
 class Dispatcher {
  public:
-  // Registers the bridge's own families (app, window, webview, path); the shell adds the others.
+  // Registers the bridge's built-in families (builtin_families.h); plug-ins add theirs.
   Dispatcher(std::string invoke_key, ShellServices& host, AppCommandHandler app_handler);
 
   // A family registered under a name already taken replaces the earlier one.

@@ -129,7 +129,4 @@ Result<PageCall> call_from_message(std::string_view message, std::string_view pa
 // Neither holds a line feed, so the lines of a message's calls join into one reply.
 std::string message_reply(const Reply& reply);
 
-// JSON text of a value as the page reads it (invalid UTF-8 replaced, never an exception).
-std::string to_json_text(const Json& value);
-
 }  // namespace lumex::bridge

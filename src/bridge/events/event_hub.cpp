@@ -148,7 +148,7 @@ Result<void> EventHub::emit_impl(std::string_view event, const Json& payload,
   auto passes = [filter](const EventTarget& t) {
     return t.kind == EventTarget::Kind::Any || !filter || (*filter)(t);
   };
-  const std::string json = json_text(payload);
+  const std::string json = to_json_text(payload);
 
   std::vector<std::pair<EventId, std::shared_ptr<NativeHandler>>> natives;
   {
