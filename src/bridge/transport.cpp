@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/ascii.h"
 #include "base/url.h"
 #include "bridge/errors.h"
 #include "bridge/invoke_key.h"
@@ -21,22 +22,6 @@ namespace {
 constexpr std::string_view kJsonType = "application/json";
 constexpr std::string_view kTextType = "text/plain";
 constexpr std::string_view kBytesType = "application/octet-stream";
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -65,7 +50,7 @@ std::optional<std::string> percent_decode(std::string_view text) {
 
 const std::string* find_header(const Headers& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
-    if (same_name(key, name)) return &value;
+    if (ascii_iequals(key, name)) return &value;
   }
   return nullptr;
 }
@@ -188,7 +173,7 @@ Result<Headers> headers_from_json(const Json& value) {
   if (value.is_null()) return out;
   auto add = [&out](const Json& name, const Json& text) -> bool {
     if (!name.is_string() || !text.is_string()) return false;
-    out.emplace_back(lower(name.get_ref<const std::string&>()), text.get<std::string>());
+    out.emplace_back(ascii_lowered(name.get_ref<const std::string&>()), text.get<std::string>());
     return true;
   };
   if (value.is_object()) {
@@ -276,7 +261,7 @@ Result<PageCall> call_from_scheme_request(backend::SchemeRequest request,
     auto parsed = payload_from_parts(request.body, *lengths);
     if (!parsed) return parsed.error();
     call.payload = std::move(parsed).value();
-  } else if (content_type != nullptr && lower(*content_type).starts_with(kJsonType)) {
+  } else if (content_type != nullptr && ascii_lowered(*content_type).starts_with(kJsonType)) {
     const auto& body = request.body;
     auto parsed =
         parse_call_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()),
@@ -287,7 +272,7 @@ Result<PageCall> call_from_scheme_request(backend::SchemeRequest request,
     call.payload = std::move(request.body);
   }
   for (auto& [name, value] : request.headers) {
-    call.headers.emplace_back(lower(name), std::move(value));
+    call.headers.emplace_back(ascii_lowered(name), std::move(value));
   }
   call.url = std::move(request.origin);
   return call;

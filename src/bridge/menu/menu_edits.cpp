@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/ascii.h"
 #include "bridge/errors.h"
 
 static_assert(lumex::bridge::kMaxMenuDepth == 16 && lumex::bridge::kMaxMenuItems == 256,
@@ -25,12 +26,6 @@ constexpr std::array<std::pair<backend::MenuKind, std::string_view>, 6> kKindNam
     {backend::MenuKind::Icon, "Icon"},
 }};
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // Key names a shortcut may use besides single characters, in their display form.
 constexpr std::array<std::string_view, 21> kNamedKeys = {
     "Space", "Tab",  "Enter",  "Escape",   "Backspace", "Delete", "Insert",
@@ -41,11 +36,10 @@ constexpr std::array<std::string_view, 21> kNamedKeys = {
 std::optional<std::string> key_of(std::string_view token) {
   if (token.size() == 1) {
     const auto c = static_cast<unsigned char>(token[0]);
-    if (std::isalnum(c) || std::ispunct(c))
-      return std::string(1, static_cast<char>(std::tolower(c)));
+    if (std::isalnum(c) || std::ispunct(c)) return std::string(1, ascii_lower(token[0]));
     return std::nullopt;
   }
-  const std::string name = lower(token);
+  const std::string name = ascii_lowered(token);
   if (name.size() <= 3 && name[0] == 'f') {
     const std::string digits = name.substr(1);
     if (!digits.empty() && std::all_of(digits.begin(), digits.end(), ::isdigit)) {
@@ -54,7 +48,7 @@ std::optional<std::string> key_of(std::string_view token) {
     }
   }
   for (std::string_view known : kNamedKeys) {
-    if (lower(known) == name) return std::string(known);
+    if (ascii_lowered(known) == name) return std::string(known);
   }
   if (name == "return") return "Enter";
   if (name == "esc") return "Escape";
@@ -89,7 +83,7 @@ Result<backend::Shortcut> parse_accelerator(std::string_view text) {
     const std::string_view token = text.substr(start, end - start);
     if (token.empty()) return Error{errors::invalid_accelerator(text)};
     if (have_key) return Error{errors::invalid_accelerator(text)};  // the key comes last
-    const std::string name = lower(token);
+    const std::string name = ascii_lowered(token);
     if (name == "cmd" || name == "command" || name == "cmdorctrl" || name == "commandorcontrol" ||
         name == "cmdorcontrol" || name == "commandorctrl" || name == "super" || name == "meta") {
       shortcut.command = true;
