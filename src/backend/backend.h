@@ -197,7 +197,7 @@ class Host {
   // The address the application's own pages lie under (the origin classification's base), when
   // the configuration has one.
   virtual std::optional<Url> application_location() const = 0;
-  virtual void menu_action(std::string_view window, StandardAction action) = 0;  // item chosen
+  virtual void choose_standard(std::string_view window, StandardAction action) = 0;  // item chosen
   virtual std::optional<IconRaster> window_icon() const = 0;   // default icon of every window
   virtual bool close_requested(std::string_view window) = 0;   // true: close it now
   virtual void window_destroyed(std::string_view window) = 0;  // gone; the last one ends the loop

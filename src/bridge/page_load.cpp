@@ -155,7 +155,7 @@ ResourceTable& resources_of(const std::shared_ptr<PageLoad>& page) {
 
 PageLoads::PageLoads(MenuLeft menu_left) : menu_left_(std::move(menu_left)) {}
 
-void PageLoads::end_current(Slot& slot, std::vector<ShownMenu>& left) {
+void PageLoads::end_current(WebviewPages& slot, std::vector<ShownMenu>& left) {
   if (slot.current == nullptr) return;
   if (std::string token = slot.current->token(); !token.empty()) {
     slot.ended_tokens.push_back(std::move(token));
@@ -177,7 +177,7 @@ void PageLoads::committed(const std::shared_ptr<backend::WebviewPort>& webview) 
   std::vector<ShownMenu> left;
   {
     std::lock_guard guard(lock_);
-    Slot& slot = slots_[webview.get()];
+    WebviewPages& slot = slots_[webview.get()];
     // The new document's first call came before its commit was reported: it is this document.
     if (slot.current != nullptr && !slot.current->commit_seen_) {
       slot.current->commit_seen_ = true;
@@ -209,7 +209,7 @@ std::shared_ptr<PageLoad> PageLoads::for_call(const std::shared_ptr<backend::Web
   std::shared_ptr<PageLoad> page;
   {
     std::lock_guard guard(lock_);
-    Slot& slot = slots_[webview.get()];
+    WebviewPages& slot = slots_[webview.get()];
     if (std::find(slot.ended_tokens.begin(), slot.ended_tokens.end(), token) !=
         slot.ended_tokens.end()) {
       return nullptr;  // a late call of a document that has been replaced

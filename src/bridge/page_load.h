@@ -131,16 +131,16 @@ class PageLoads {
   std::vector<std::shared_ptr<PageLoad>> all() const;
 
  private:
-  struct Slot {
+  struct WebviewPages {
     std::shared_ptr<PageLoad> current;
     std::vector<std::string> ended_tokens;  // the last few, to drop late calls of gone documents
   };
-  void end_current(Slot& slot, std::vector<ShownMenu>& left);
+  void end_current(WebviewPages& slot, std::vector<ShownMenu>& left);
   void release(std::vector<ShownMenu> left);
 
   MenuLeft menu_left_;
   mutable std::mutex lock_;
-  std::map<const backend::WebviewPort*, Slot> slots_;
+  std::map<const backend::WebviewPort*, WebviewPages> slots_;
 };
 
 }  // namespace lumex::bridge

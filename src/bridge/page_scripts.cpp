@@ -30,13 +30,13 @@ namespace lumex::bridge {
 
 namespace {
 
-using Slot = std::pair<std::string_view, std::string_view>;  // placeholder, raw value
+using Substitution = std::pair<std::string_view, std::string_view>;  // placeholder, raw value
 
 // Replaces each placeholder with its value written as a JSON literal, so no value can change
 // the script around it.
-std::string render(std::string_view script, std::initializer_list<Slot> slots) {
+std::string render(std::string_view script, std::initializer_list<Substitution> substitutions) {
   std::string out(script);
-  for (const auto& [placeholder, value] : slots) {
+  for (const auto& [placeholder, value] : substitutions) {
     const std::string literal = to_json_text(Json(std::string(value)));
     for (auto at = out.find(placeholder); at != std::string::npos;
          at = out.find(placeholder, at + literal.size())) {

@@ -2,8 +2,8 @@
 
 namespace lumex::shell {
 
-void run_standard_action(backend::StandardAction action, std::string_view window_label,
-                         const MenuActionTargets& targets) {
+void choose_standard(backend::StandardAction action, std::string_view window_label,
+                     const MenuActionTargets& targets) {
   using backend::EditCommand;
   using backend::StandardAction;
   const auto& window = targets.window;

@@ -17,7 +17,7 @@ struct MenuActionTargets {
   std::shared_ptr<backend::WebviewPort> webview;
 };
 
-void run_standard_action(backend::StandardAction action, std::string_view window_label,
-                         const MenuActionTargets& targets);
+void choose_standard(backend::StandardAction action, std::string_view window_label,
+                     const MenuActionTargets& targets);
 
 }  // namespace lumex::shell

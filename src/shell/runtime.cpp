@@ -212,7 +212,7 @@ void Runtime::script_message(std::shared_ptr<backend::WebviewPort> from, std::st
   answer_script_message(*this, std::move(from), std::move(message), std::move(reply));
 }
 
-void Runtime::menu_action(std::string_view label, backend::StandardAction action) {
+void Runtime::choose_standard(std::string_view label, backend::StandardAction action) {
   MenuActionTargets targets{*backend_, menu_.about, window(label), nullptr};
   for (const auto& webview : webviews()) {
     if (webview->window_label() == label) {
@@ -220,7 +220,7 @@ void Runtime::menu_action(std::string_view label, backend::StandardAction action
       break;
     }
   }
-  run_standard_action(action, label, targets);
+  shell::choose_standard(action, label, targets);
 }
 
 void Runtime::dispatch(bridge::PageCall call, bridge::Answer answer) {

@@ -65,7 +65,7 @@ class Runtime final : public bridge::ShellServices,
     return website_data_folders(context_.config.identifier);
   }
   std::optional<Url> application_location() const override;
-  void menu_action(std::string_view window, backend::StandardAction action) override;
+  void choose_standard(std::string_view window, backend::StandardAction action) override;
   std::optional<backend::IconRaster> window_icon() const override;
   bool close_requested(std::string_view label) override;
   // Forgets the window and its web views; ends the loop after the last one.

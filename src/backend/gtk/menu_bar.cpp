@@ -13,7 +13,7 @@ namespace {
 constexpr int kIconSize = 16;
 
 struct Render {
-  PerformAction perform;
+  ChooseStandard choose_standard;
   gpointer target;
 };
 
@@ -26,9 +26,9 @@ struct ItemAction {
 void on_activate(GtkMenuItem*, gpointer data) {
   auto* item = static_cast<ItemAction*>(data);
   if (item->node->kind == MenuKind::Predefined) {
-    item->render.perform(item->render.target, item->node->action);
+    item->render.choose_standard(item->render.target, item->node->action);
   } else {
-    activate(*item->node);
+    choose(*item->node);
   }
 }
 
@@ -150,17 +150,17 @@ GdkModifierType modifiers_of(const KeyChord& chord) {
   return static_cast<GdkModifierType>(mods);
 }
 
-void fill_menu_bar(GtkWidget* bar, const std::shared_ptr<MenuNode>& menu, PerformAction perform,
-                   gpointer target) {
+void fill_menu_bar(GtkWidget* bar, const std::shared_ptr<MenuNode>& menu,
+                   ChooseStandard choose_standard, gpointer target) {
   gtk_container_foreach(
       GTK_CONTAINER(bar), [](GtkWidget* item, gpointer) { gtk_widget_destroy(item); }, nullptr);
-  fill(GTK_MENU_SHELL(bar), *menu, Render{perform, target});
+  fill(GTK_MENU_SHELL(bar), *menu, Render{choose_standard, target});
 }
 
-GtkWidget* build_menu(const std::shared_ptr<MenuNode>& menu, PerformAction perform,
+GtkWidget* build_menu(const std::shared_ptr<MenuNode>& menu, ChooseStandard choose_standard,
                       gpointer target) {
   GtkWidget* shell = gtk_menu_new();
-  fill(GTK_MENU_SHELL(shell), *menu, Render{perform, target});
+  fill(GTK_MENU_SHELL(shell), *menu, Render{choose_standard, target});
   return shell;
 }
 

@@ -70,9 +70,9 @@ void navigate(WebWindow* self, NavigationAction action) {
   }
 }
 
-void perform(gpointer target, StandardAction action) {
+void choose_standard(gpointer target, StandardAction action) {
   auto* self = static_cast<WebWindow*>(target);
-  self->host->menu_action(self->label, action);
+  self->host->choose_standard(self->label, action);
 }
 
 // Shows a rendering of `menu` in the menu bar.
@@ -82,7 +82,7 @@ void render_menu_bar(WebWindow* self, const std::shared_ptr<MenuNode>& menu) {
     gtk_box_pack_start(self->box, self->menu_bar, FALSE, FALSE, 0);
     gtk_box_reorder_child(self->box, self->menu_bar, 0);
   }
-  fill_menu_bar(self->menu_bar, menu, perform, self);
+  fill_menu_bar(self->menu_bar, menu, choose_standard, self);
   gtk_widget_show_all(self->menu_bar);
   // Full screen keeps the bar hidden, whichever menu it shows.
   if (self->window_port->state().fullscreen) gtk_widget_hide(self->menu_bar);
@@ -97,7 +97,7 @@ void on_menu_closed(GtkMenuShell* menu, gpointer) { g_idle_add(destroy_menu, men
 
 void show_popup(WebWindow* self, const std::shared_ptr<MenuNode>& tree,
                 std::optional<PhysicalPosition> at) {
-  GtkWidget* menu = build_menu(tree, perform, self);
+  GtkWidget* menu = build_menu(tree, choose_standard, self);
   GtkWidget* view = GTK_WIDGET(self->view);
   gtk_menu_attach_to_widget(GTK_MENU(menu), view, nullptr);
   g_signal_connect(menu, "deactivate", G_CALLBACK(on_menu_closed), nullptr);
@@ -212,12 +212,12 @@ std::shared_ptr<MenuNode> accelerated(WebWindow* self, const GdkEventKey* event,
 }
 
 // An item chosen by its accelerator does what a click on it does; a check item's mark follows.
-void activate_item(WebWindow* self, const std::shared_ptr<MenuNode>& item) {
+void choose_item(WebWindow* self, const std::shared_ptr<MenuNode>& item) {
   if (item->kind == MenuKind::Predefined) {
-    perform(self, item->action);
+    choose_standard(self, item->action);
     return;
   }
-  activate(*item);
+  choose(*item);
   if (item->kind == MenuKind::Check) self->window_port->set_menu(self->window_port->menu());
 }
 
@@ -232,7 +232,7 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   // the menu's accelerators, then mnemonics and the focused widget.
   if (gtk_grab_get_current() != nullptr || gtk_window_get_focus(window) != GTK_WIDGET(self->view)) {
     if (auto item = accelerated(self, event, chord_of(event))) {
-      activate_item(self, item);
+      choose_item(self, item);
       return TRUE;
     }
     return FALSE;
@@ -241,7 +241,7 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   if (page_process_alive(self->view) && gtk_window_propagate_key_event(window, event)) return TRUE;
   const KeyChord chord = chord_of(event);
   if (auto item = accelerated(self, event, chord)) {
-    activate_item(self, item);
+    choose_item(self, item);
     return TRUE;
   }
   if (auto action = navigation_key(chord)) {

@@ -30,8 +30,8 @@ bool request_close(EventHub& hub, std::string_view window_label) {
   // Every listener of the window and every Any listener hears the request; only a listener that
   // targets this window as a Window or WebviewWindow keeps it open, so the page can decide.
   const TargetFilter targets = window_targets(std::string(window_label));
-  const bool page_decides = hub.has_page_listener(window_event::kCloseRequested, targets);
-  (void)hub.emit_filter(window_event::kCloseRequested, Json(), targets);
+  const bool page_decides = hub.has_page_listener(names::kEventCloseRequested, targets);
+  (void)hub.emit_filter(names::kEventCloseRequested, Json(), targets);
   return !page_decides;
 }
 
@@ -51,32 +51,32 @@ void WindowEmitter::emit_drag(std::string_view event, const Json& payload) {
 }
 
 void WindowEmitter::created() {
-  (void)hub_.emit(window_event::kWindowCreated, Json{{"label", window_}});
-  (void)hub_.emit(window_event::kWebviewCreated, Json{{"label", webview_}});
+  (void)hub_.emit(names::kEventWindowCreated, Json{{"label", window_}});
+  (void)hub_.emit(names::kEventWebviewCreated, Json{{"label", webview_}});
 }
 
 void WindowEmitter::resized(backend::PhysicalSize inner) {
   if (size_ && same(*size_, inner)) return;
   size_ = inner;
-  emit_window(window_event::kResized, size_json(inner));
+  emit_window(names::kEventResized, size_json(inner));
 }
 
 void WindowEmitter::moved(backend::PhysicalPosition position) {
   if (position_ && same(*position_, position)) return;
   position_ = position;
-  emit_window(window_event::kMoved, position_json(position));
+  emit_window(names::kEventMoved, position_json(position));
 }
 
 void WindowEmitter::focus_changed(bool focused) {
   if (focused_ == focused) return;
   focused_ = focused;
-  emit_window(focused ? window_event::kFocus : window_event::kBlur, nullptr);
+  emit_window(focused ? names::kEventFocus : names::kEventBlur, nullptr);
 }
 
 void WindowEmitter::scale_changed(double scale_factor, backend::PhysicalSize inner) {
   if (scale_ == scale_factor) return;
   scale_ = scale_factor;
-  emit_window(window_event::kScaleChange,
+  emit_window(names::kEventScaleChange,
               Json{{"scaleFactor", scale_factor}, {"size", size_json(inner)}});
 }
 
@@ -84,10 +84,10 @@ void WindowEmitter::theme_changed(std::string_view theme) {
   if (theme_ == theme) return;
   const bool first = theme_.empty();
   theme_ = theme;
-  if (!first) emit_window(window_event::kThemeChanged, Json(theme_));
+  if (!first) emit_window(names::kEventThemeChanged, Json(theme_));
 }
 
-void WindowEmitter::destroyed() { emit_window(window_event::kDestroyed, nullptr); }
+void WindowEmitter::destroyed() { emit_window(names::kEventDestroyed, nullptr); }
 
 Json WindowEmitter::drag_payload(backend::PhysicalPosition position, bool with_paths) const {
   Json payload{{"position", position_json(position)}};
@@ -101,13 +101,13 @@ void WindowEmitter::drag_motion(backend::PhysicalPosition position) {
     dragging_ = true;
     drag_paths_.reset();  // a list read for an earlier drag
   } else if (entered_) {
-    emit_drag(window_event::kDragOver, drag_payload(position, false));
+    emit_drag(names::kEventDragOver, drag_payload(position, false));
     return;
   }
   // The enter waits for the dragged list, which the engine reads after the first motion.
   if (drag_paths_) {
     entered_ = true;
-    emit_drag(window_event::kDragEnter, drag_payload(position, true));
+    emit_drag(names::kEventDragEnter, drag_payload(position, true));
   }
 }
 
@@ -115,18 +115,18 @@ void WindowEmitter::drag_data(std::vector<std::string> paths) {
   drag_paths_ = std::move(paths);
   if (dragging_ && !entered_) {
     entered_ = true;
-    emit_drag(window_event::kDragEnter, drag_payload(drag_position_, true));
+    emit_drag(names::kEventDragEnter, drag_payload(drag_position_, true));
   }
 }
 
 void WindowEmitter::drag_dropped(backend::PhysicalPosition position) {
-  if (dragging_ && !entered_) emit_drag(window_event::kDragEnter, drag_payload(position, true));
-  emit_drag(window_event::kDragDrop, drag_payload(position, true));
+  if (dragging_ && !entered_) emit_drag(names::kEventDragEnter, drag_payload(position, true));
+  emit_drag(names::kEventDragDrop, drag_payload(position, true));
   reset_drag();
 }
 
 void WindowEmitter::drag_left() {
-  if (entered_) emit_drag(window_event::kDragLeave, nullptr);
+  if (entered_) emit_drag(names::kEventDragLeave, nullptr);
   reset_drag();
 }
 

@@ -15,23 +15,6 @@
 
 namespace lumex::bridge {
 
-namespace window_event {
-inline constexpr std::string_view kResized = names::kEventResized;
-inline constexpr std::string_view kMoved = names::kEventMoved;
-inline constexpr std::string_view kCloseRequested = names::kEventCloseRequested;
-inline constexpr std::string_view kDestroyed = names::kEventDestroyed;
-inline constexpr std::string_view kFocus = names::kEventFocus;
-inline constexpr std::string_view kBlur = names::kEventBlur;
-inline constexpr std::string_view kScaleChange = names::kEventScaleChange;
-inline constexpr std::string_view kThemeChanged = names::kEventThemeChanged;
-inline constexpr std::string_view kDragEnter = names::kEventDragEnter;
-inline constexpr std::string_view kDragOver = names::kEventDragOver;
-inline constexpr std::string_view kDragDrop = names::kEventDragDrop;
-inline constexpr std::string_view kDragLeave = names::kEventDragLeave;
-inline constexpr std::string_view kWindowCreated = names::kEventWindowCreated;
-inline constexpr std::string_view kWebviewCreated = names::kEventWebviewCreated;
-}  // namespace window_event
-
 // Targets that name this window: "Window" or "WebviewWindow" with its label.
 TargetFilter window_targets(std::string window_label);
 

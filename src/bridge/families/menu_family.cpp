@@ -30,7 +30,7 @@ bool has_accelerator(backend::MenuKind kind) {
 }
 
 // What a `new` call or a nested options object builds from.
-struct Build {
+struct ItemBuilder {
   ShellServices& host;
   ResourceTable& table;  // the calling page load's
   std::shared_ptr<PageLoad> page;
@@ -49,10 +49,10 @@ std::function<void(const std::string&)> send_to(Channel channel) {
   };
 }
 
-Result<std::shared_ptr<backend::MenuNode>> build_node(Build& build, backend::MenuKind kind,
+Result<std::shared_ptr<backend::MenuNode>> build_node(ItemBuilder& build, backend::MenuKind kind,
                                                       const Json& options);
 
-Result<std::optional<backend::MenuIcon>> read_icon(Build& build, const Json& value) {
+Result<std::optional<backend::MenuIcon>> read_icon(ItemBuilder& build, const Json& value) {
   if (value.is_null()) return std::optional<backend::MenuIcon>{};
   if (value.is_string())
     return std::optional<backend::MenuIcon>{backend::MenuIcon{nullptr, value.get<std::string>()}};
@@ -66,7 +66,7 @@ Result<std::optional<backend::MenuIcon>> read_icon(Build& build, const Json& val
 
 // One element of an `items` list: a [rid, kind] reference to an item the page holds, or an
 // options object for a new item.
-Result<std::shared_ptr<backend::MenuNode>> read_item(Build& build, const Json& value) {
+Result<std::shared_ptr<backend::MenuNode>> read_item(ItemBuilder& build, const Json& value) {
   if (value.is_array() && value.size() == 2 && value[1].is_string()) {
     auto rid = to_u32(value[0]);
     if (!rid) return Error{std::string(errors::kMenuItemOptions)};
@@ -93,9 +93,10 @@ Result<std::shared_ptr<backend::MenuNode>> read_item(Build& build, const Json& v
   return build_node(build, kind, value);
 }
 
-Result<std::vector<std::shared_ptr<backend::MenuNode>>> read_items(Build& build, const Json& list) {
+Result<std::vector<std::shared_ptr<backend::MenuNode>>> read_items(ItemBuilder& build,
+                                                                   const Json& list) {
   if (!list.is_array()) return Error{errors::invalid_type(describe_value(list), expect::kSequence)};
-  Build inner = build;
+  ItemBuilder inner = build;
   ++inner.level;
   std::vector<std::shared_ptr<backend::MenuNode>> items;
   for (const Json& value : list) {
@@ -108,7 +109,7 @@ Result<std::vector<std::shared_ptr<backend::MenuNode>>> read_items(Build& build,
   return items;
 }
 
-Result<void> read_predefined(Build& build, backend::MenuNode& node, const Json& item) {
+Result<void> read_predefined(ItemBuilder& build, backend::MenuNode& node, const Json& item) {
   // A name ("Copy") or an object with one member named after the item ({"About": {...}}).
   std::string name;
   if (item.is_string()) {
@@ -142,14 +143,14 @@ Result<void> read_member(const Json& options, std::string_view key, T& out,
 
 Result<std::string> to_text(const Json& v) { return to_string(v); }
 
-Result<std::shared_ptr<backend::MenuNode>> build_node(Build& build, backend::MenuKind kind,
+Result<std::shared_ptr<backend::MenuNode>> build_node(ItemBuilder& build, backend::MenuKind kind,
                                                       const Json& options) {
   if (!options.is_null() && !options.is_object()) {
     return Error{errors::invalid_type(describe_value(options), expect::kMap)};
   }
   const Json& o = options.is_object() ? options : Json::object();
   // An options object may name a channel of its own; its nested items then use that one.
-  Build own = build;
+  ItemBuilder own = build;
   if (const auto handler = o.find("handler"); handler != o.end() && !handler->is_null()) {
     auto channel = Channel::from_arg(*handler, build.page);
     if (!channel) return Error{"handler: " + channel.error().message};
@@ -241,7 +242,7 @@ class MenuFamily final : public CommandFamily {
       }
       auto list = args.required("items");
       if (!list) return reject(call, list.error());
-      Build build{host, table, call.page, item.on_activate};
+      ItemBuilder build{host, table, call.page, item.on_activate};
       auto items = read_items(build, **list);
       if (!items) return reject(call, items.error());
       if (auto inserted = insert_items(item, position, *items); !inserted) {
@@ -254,7 +255,7 @@ class MenuFamily final : public CommandFamily {
       auto ref = args.json("item");
       if (!ref) return reject(call, ref.error());
       if (!ref->is_array()) return reject(call, Error{std::string(errors::kMenuItemOptions)});
-      Build build{host, table, call.page, nullptr};
+      ItemBuilder build{host, table, call.page, nullptr};
       auto target = read_item(build, *ref);
       if (!target) return reject(call, target.error());
       if (auto removed = remove_item(item, **target); !removed) {
@@ -337,7 +338,7 @@ class MenuFamily final : public CommandFamily {
     }
     auto icon = args.optional("icon");
     if (!icon) return reject(call, icon.error());
-    Build build{host, table, call.page, nullptr};
+    ItemBuilder build{host, table, call.page, nullptr};
     auto read = read_icon(build, *icon ? **icon : Json());
     if (!read) return reject(call, read.error());
     item.icon = std::move(*read);
@@ -388,7 +389,7 @@ class MenuFamily final : public CommandFamily {
       if (!channel) return reject(call, args.error("handler", channel.error().message));
       handler = send_to(std::move(*channel));
     }
-    Build build{host, table, call.page, std::move(handler)};
+    ItemBuilder build{host, table, call.page, std::move(handler)};
     auto node = build_node(build, *kind, *options ? **options : Json());
     if (!node) return reject(call, node.error());
     const ResourceId rid = table.add(*node);

@@ -212,7 +212,7 @@ TEST(EventEmit, AGoneWebviewIsSkippedWithoutError) {
   add_listener(pages, webview, "ev", EventHub::next_event_id(), EventTarget::any(), 1);
   webview.reset();
   EXPECT_TRUE(hub.emit("ev", nullptr).ok());
-  EXPECT_FALSE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
+  EXPECT_FALSE(hub.has_page_listener(names::kEventCloseRequested, window_targets("main")));
 }
 
 TEST(EventEmit, RemovedPageListenerIsNoLongerSelected) {
@@ -246,11 +246,11 @@ TEST(CloseRequest, SubscribedOnlyByAWindowOrWebviewWindowListenerWithTheLabel) {
     add_listener(pages, webview, "native://close-requested", id, target, 1);
     add_listener(pages, webview, "native://resize", EventHub::next_event_id(),
                  EventTarget::window("main"), 2);
-    EXPECT_EQ(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")),
+    EXPECT_EQ(hub.has_page_listener(names::kEventCloseRequested, window_targets("main")),
               subscribed)
         << to_json(target).dump();
     remove_listener(pages, *webview, "native://close-requested", id);
-    EXPECT_FALSE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
+    EXPECT_FALSE(hub.has_page_listener(names::kEventCloseRequested, window_targets("main")));
   }
 }
 
@@ -265,10 +265,10 @@ TEST(PageCommit, TheWebviewsPageListenersAndItsCloseSubscriptionGoWithItsPage) {
   add_listener(pages, webview, "native://close-requested", EventHub::next_event_id(),
                EventTarget::window("main"), 2);
   add_listener(pages, other, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 3);
-  ASSERT_TRUE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
+  ASSERT_TRUE(hub.has_page_listener(names::kEventCloseRequested, window_targets("main")));
 
   pages.committed(webview);
-  EXPECT_FALSE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
+  EXPECT_FALSE(hub.has_page_listener(names::kEventCloseRequested, window_targets("main")));
   ASSERT_TRUE(hub.emit("heartbeat", "ping").ok());
   EXPECT_TRUE(webview->scripts().empty());
   EXPECT_EQ(other->scripts().size(), 1u);  // another web view keeps its listeners

@@ -10,10 +10,10 @@ namespace {
 struct Recorder {
   Recorder(EventHub& hub, EventTarget target) {
     for (std::string_view name :
-         {window_event::kResized, window_event::kMoved, window_event::kFocus, window_event::kBlur,
-          window_event::kScaleChange, window_event::kThemeChanged, window_event::kDestroyed,
-          window_event::kDragEnter, window_event::kDragOver, window_event::kDragDrop,
-          window_event::kDragLeave, window_event::kWindowCreated, window_event::kWebviewCreated}) {
+         {names::kEventResized, names::kEventMoved, names::kEventFocus, names::kEventBlur,
+          names::kEventScaleChange, names::kEventThemeChanged, names::kEventDestroyed,
+          names::kEventDragEnter, names::kEventDragOver, names::kEventDragDrop,
+          names::kEventDragLeave, names::kEventWindowCreated, names::kEventWebviewCreated}) {
       (void)hub.listen(name, target, [this](const NativeEvent& e) {
         got.emplace_back(std::string(e.name), Json::parse(e.payload));
       });

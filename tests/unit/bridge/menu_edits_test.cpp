@@ -151,12 +151,12 @@ TEST(MenuEdits, RemoveAtAndFind) {
 
 TEST(MenuEdits, ActivationFlipsACheckItem) {
   auto check = node(backend::MenuKind::Check, "c");
-  backend::activate(*check);
+  backend::choose(*check);
   EXPECT_TRUE(check->checked);
-  backend::activate(*check);
+  backend::choose(*check);
   EXPECT_FALSE(check->checked);
   auto plain = node(backend::MenuKind::MenuItem, "p");
-  backend::activate(*plain);
+  backend::choose(*plain);
   EXPECT_FALSE(plain->checked);
 }
 
