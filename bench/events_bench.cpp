@@ -6,11 +6,11 @@
 
 #include <memory>
 
+#include "backend/backend.h"
 #include "bridge/events/channel.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/page_call.h"
 #include "bridge/page_load.h"
-#include "bridge/ports.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using namespace lumex;
 
 constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
 
-class SinkWebview : public bridge::WebviewPort {
+class SinkWebview : public backend::WebviewPort {
  public:
   std::string label() const override { return "main"; }
   std::string window_label() const override { return "main"; }
@@ -26,7 +26,7 @@ class SinkWebview : public bridge::WebviewPort {
   void run_in_bridge_world(const std::string& script) override {
     benchmark::DoNotOptimize(script.data());
   }
-  std::shared_ptr<bridge::WindowPort> window() const override { return nullptr; }
+  std::shared_ptr<backend::WindowPort> window() const override { return nullptr; }
 };
 
 // A web view showing one document, with its page load.

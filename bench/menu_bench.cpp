@@ -10,7 +10,7 @@
 
 #include "backend/gtk/menu_bar.h"
 #include "backend/keys.h"
-#include "bridge/menu/menu_tree.h"
+#include "bridge/menu/menu_edits.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "access/access_state.h"
 #include "app/greet.h"
+#include "backend/backend.h"
 #include "bridge/dispatcher.h"
 #include "bridge/events/event_hub.h"
-#include "bridge/host.h"
 #include "bridge/page_load.h"
-#include "bridge/ports.h"
 #include "bridge/resources.h"
+#include "bridge/shell_services.h"
 #include "bridge/transport.h"
 #include "config/app_context.h"
 #include "config/context_creation.h"
@@ -23,25 +23,24 @@ using namespace lumex;
 constexpr const char* kKey = "0123456789abcdefghij";
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 
-class BenchWebview : public bridge::WebviewPort {
+class BenchWebview : public backend::WebviewPort {
  public:
   std::string label() const override { return "main"; }
   std::string window_label() const override { return "main"; }
   std::string url() const override { return "https://live.pavin.app/"; }
-  std::shared_ptr<bridge::WindowPort> window() const override { return nullptr; }
+  std::shared_ptr<backend::WindowPort> window() const override { return nullptr; }
 };
 
-class BenchHost : public bridge::Host {
+class BenchHost : public bridge::ShellServices {
  public:
   BenchHost() : context_(create_context().value()), access_(std::move(context_.access)) {}
   const AppContext& context() const override { return context_; }
   const access::AccessState& access() const override { return access_; }
   bridge::EventHub& events() override { return hub_; }
-  std::shared_ptr<bridge::WindowPort> window(std::string_view) override { return nullptr; }
-  std::vector<std::shared_ptr<bridge::WebviewPort>> webviews() override { return {}; }
-  std::shared_ptr<bridge::MenuNode> default_menu() override { return nullptr; }
+  std::shared_ptr<backend::WindowPort> window(std::string_view) override { return nullptr; }
+  std::vector<std::shared_ptr<backend::WebviewPort>> webviews() override { return {}; }
+  std::shared_ptr<backend::MenuNode> default_menu() override { return nullptr; }
   void run_task(std::function<void()> task) override { task(); }
-  void run_on_main(std::function<void()> fn) override { fn(); }
 
  private:
   AppContext context_;

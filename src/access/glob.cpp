@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/ascii.h"
+
 namespace lumex::access {
 
 namespace {
@@ -11,9 +13,6 @@ Error syntax_error(std::size_t position, std::string_view reason) {
   return Error{"glob syntax error at position " + std::to_string(position) + ": " +
                std::string(reason)};
 }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "base/ascii.h"
+
 namespace lumex::access {
 
 namespace {
 
 bool same_host(const std::optional<std::string>& a, const std::optional<std::string>& b) {
   if (!a || !b) return !a && !b;
-  return std::ranges::equal(*a, *b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
+  return ascii_iequals(*a, *b);
 }
 
 // A base has an authority or an absolute path; "mailto:x" or "data:..." cannot serve as one.

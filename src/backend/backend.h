@@ -74,6 +74,22 @@ struct SchemeResponse {
   Bytes body;
 };
 
+// A window's flags at one moment, as the system reports them.
+struct WindowState {
+  bool fullscreen = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool focused = false;
+  bool decorated = true;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool visible = true;
+  bool enabled = true;
+  bool always_on_top = false;
+};
+
 // A native window. Sizes and positions are in physical pixels.
 class WindowPort {
  public:
@@ -86,18 +102,7 @@ class WindowPort {
   virtual PhysicalSize inner_size() const = 0;                 // content area (below any menu bar)
   virtual PhysicalSize outer_size() const = 0;                 // with the frame
   virtual std::string theme() const = 0;                       // "light" or "dark"
-  virtual bool is_fullscreen() const = 0;                      // state flags, as the system reports
-  virtual bool is_minimized() const = 0;                       //
-  virtual bool is_maximized() const = 0;                       //
-  virtual bool is_focused() const = 0;                         //
-  virtual bool is_decorated() const = 0;                       //
-  virtual bool is_resizable() const = 0;                       //
-  virtual bool is_maximizable() const = 0;                     //
-  virtual bool is_minimizable() const = 0;                     //
-  virtual bool is_closable() const = 0;                        //
-  virtual bool is_visible() const = 0;                         //
-  virtual bool is_enabled() const = 0;                         //
-  virtual bool is_always_on_top() const = 0;                   //
+  virtual WindowState state() const = 0;                       // its flags, as the system reports
   virtual void toggle_maximize() = 0;                          // maximise, or restore
   virtual void minimize() = 0;                                 // iconify
   virtual void set_fullscreen(bool on) = 0;                    // enter or leave full screen
@@ -203,7 +208,7 @@ class Host {
   // The address the application's own pages lie under (the origin classification's base), when
   // the configuration has one.
   virtual std::optional<Url> application_location() const = 0;
-  virtual void menu_action(std::string_view window, StandardAction action) = 0;  // item chosen
+  virtual void choose_standard(std::string_view window, StandardAction action) = 0;  // item chosen
   virtual std::optional<IconRaster> window_icon() const = 0;   // default icon of every window
   virtual bool close_requested(std::string_view window) = 0;   // true: close it now
   virtual void window_destroyed(std::string_view window) = 0;  // gone; the last one ends the loop

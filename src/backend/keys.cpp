@@ -3,6 +3,10 @@
 #include <array>
 #include <utility>
 
+namespace lumex::embedded {
+extern const std::string_view js_history_keys;
+}  // namespace lumex::embedded
+
 namespace lumex::backend {
 
 namespace {
@@ -127,19 +131,7 @@ std::optional<FindAction> find_key(const KeyChord& pressed, bool in_find_bar) {
   return std::nullopt;
 }
 
-std::string_view history_keys_script() {
-  return R"js((function () {
-  window.addEventListener('keydown', function (event) {
-    if (!event.altKey || event.ctrlKey || event.shiftKey) return;
-    var step = event.key === 'ArrowLeft' ? -1 : event.key === 'ArrowRight' ? 1 : 0;
-    if (step === 0) return;
-    // Decided once the event has reached every handler of the page.
-    setTimeout(function () {
-      if (!event.defaultPrevented) history.go(step);
-    }, 0);
-  }, true);
-})();)js";
-}
+std::string_view history_keys_script() { return embedded::js_history_keys; }
 
 std::optional<NavigationAction> navigation_button(unsigned button) {
   if (button == 8) return NavigationAction::Back;

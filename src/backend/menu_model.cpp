@@ -1,5 +1,6 @@
 #include "backend/menu_model.h"
 
+#include <array>
 #include <utility>
 
 namespace lumex::backend {
@@ -7,14 +8,33 @@ namespace lumex::backend {
 namespace {
 
 using Kind = MenuItem::Kind;
-using A = StandardAction;
 
-Shortcut cmd(std::string key) { return Shortcut{std::move(key), true, false, false, false}; }
-
-MenuItem item(std::string text, std::optional<Shortcut> shortcut, StandardAction action) {
-  return MenuItem{Kind::Standard, std::move(text), shortcut, action};
+Shortcut command_key(std::string key, bool shift = false) {
+  return Shortcut{std::move(key), true, shift, false, false};
 }
-MenuItem separator() { return MenuItem{Kind::Separator, {}, std::nullopt, A::About}; }
+
+const std::array<PredefinedItem, 18> kPredefinedItems = {{
+    {"Separator", StandardAction::Separator, "", std::nullopt},
+    {"Copy", StandardAction::Copy, "&Copy", command_key("c")},
+    {"Cut", StandardAction::Cut, "Cu&t", command_key("x")},
+    {"Paste", StandardAction::Paste, "&Paste", command_key("v")},
+    {"SelectAll", StandardAction::SelectAll, "Select &All", command_key("a")},
+    {"Undo", StandardAction::Undo, "Undo", command_key("z")},
+    {"Redo", StandardAction::Redo, "Redo", command_key("z", true)},
+    {"Minimize", StandardAction::Minimize, "&Minimize", command_key("m")},
+    {"Maximize", StandardAction::Zoom, "Zoom", std::nullopt},
+    {"Fullscreen", StandardAction::ToggleFullScreen, "Toggle Full Screen",
+     Shortcut{"f", true, false, false, true}},
+    {"Hide", StandardAction::Hide, "Hide ", command_key("h")},
+    {"HideOthers", StandardAction::HideOthers, "Hide Others",
+     Shortcut{"h", true, false, true, false}},
+    {"ShowAll", StandardAction::ShowAll, "Show All", std::nullopt},
+    {"CloseWindow", StandardAction::CloseWindow, "C&lose Window", command_key("w")},
+    {"Quit", StandardAction::Quit, "Quit ", command_key("q")},
+    {"About", StandardAction::About, "About ", std::nullopt},
+    {"Services", StandardAction::Services, "Services", std::nullopt},
+    {"BringAllToFront", StandardAction::BringAllToFront, "Bring All to Front", std::nullopt},
+}};
 
 std::string trimmed(std::string text) {
   constexpr std::string_view kSpace = " \t\n\r\f\v";
@@ -24,13 +44,32 @@ std::string trimmed(std::string text) {
   return text.substr(first, last - first + 1);
 }
 
-MenuItem close_window() { return item("C&lose Window", cmd("w"), A::CloseWindow); }
+// The predefined item of `action`; the ones whose text ends in a space get `app_name`.
+MenuItem item(StandardAction action, std::string_view app_name) {
+  const PredefinedItem& known = predefined_item(action);
+  const Kind kind = action == StandardAction::Separator  ? Kind::Separator
+                    : action == StandardAction::Services ? Kind::Services
+                                                         : Kind::Standard;
+  std::string text(known.text);
+  if (text.ends_with(' ')) text = trimmed(text + std::string(app_name));
+  return MenuItem{kind, std::move(text), known.shortcut, action};
+}
 
 }  // namespace
 
+std::span<const PredefinedItem> predefined_items() { return kPredefinedItems; }
+
+const PredefinedItem& predefined_item(StandardAction action) {
+  for (const PredefinedItem& known : kPredefinedItems) {
+    if (known.action == action) return known;
+  }
+  return kPredefinedItems.front();  // every action has its row; the separator is harmless
+}
+
 MenuModel default_menu(std::string_view package_name, std::string_view version,
                        std::string_view app_name, std::optional<std::string> copyright) {
-  const std::string name(app_name);
+  const auto standard = [&](StandardAction action) { return item(action, app_name); };
+  using enum StandardAction;
   MenuModel model;
   model.about = AboutData{std::string(package_name), std::string(version), std::move(copyright)};
   model.window_menu_id = "window";
@@ -38,40 +77,17 @@ MenuModel default_menu(std::string_view package_name, std::string_view version,
   model.submenus = {
       Submenu{"app",
               std::string(package_name),
-              {
-                  item(trimmed("About " + name), std::nullopt, A::About),
-                  separator(),
-                  MenuItem{Kind::Services, "Services", std::nullopt, A::Services},
-                  separator(),
-                  item(trimmed("Hide " + name), cmd("h"), A::Hide),
-                  item("Hide Others", Shortcut{"h", true, false, true, false}, A::HideOthers),
-                  separator(),
-                  item(trimmed("Quit " + name), cmd("q"), A::Quit),
-              }},
-      Submenu{"file", "File", {close_window()}},
+              {standard(About), standard(Separator), standard(Services), standard(Separator),
+               standard(Hide), standard(HideOthers), standard(Separator), standard(Quit)}},
+      Submenu{"file", "File", {standard(CloseWindow)}},
       Submenu{"edit",
               "Edit",
-              {
-                  item("Undo", cmd("z"), A::Undo),
-                  item("Redo", Shortcut{"z", true, true, false, false}, A::Redo),
-                  separator(),
-                  item("Cu&t", cmd("x"), A::Cut),
-                  item("&Copy", cmd("c"), A::Copy),
-                  item("&Paste", cmd("v"), A::Paste),
-                  item("Select &All", cmd("a"), A::SelectAll),
-              }},
-      Submenu{"view",
-              "View",
-              {item("Toggle Full Screen", Shortcut{"f", true, false, false, true},
-                    A::ToggleFullScreen)}},
+              {standard(Undo), standard(Redo), standard(Separator), standard(Cut), standard(Copy),
+               standard(Paste), standard(SelectAll)}},
+      Submenu{"view", "View", {standard(ToggleFullScreen)}},
       Submenu{"window",
               "Window",
-              {
-                  item("&Minimize", cmd("m"), A::Minimize),
-                  item("Zoom", std::nullopt, A::Zoom),
-                  separator(),
-                  close_window(),
-              }},
+              {standard(Minimize), standard(Zoom), standard(Separator), standard(CloseWindow)}},
       Submenu{"help", "Help", {}},
   };
   return model;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,20 @@
 #include "backend/menu_tree.h"
 
 namespace lumex::backend {
+
+// An item with a standard action, as the default menu shows it and as a page names it.
+struct PredefinedItem {
+  std::string_view name;  // as the page names it ("Copy", "CloseWindow", ...)
+  StandardAction action;
+  // Stored form, may hold one "&" marker; "About ", "Hide " and "Quit " end in a space and get
+  // the application's name.
+  std::string_view text;
+  std::optional<Shortcut> shortcut;
+};
+
+// Every predefined item, one per standard action.
+std::span<const PredefinedItem> predefined_items();
+const PredefinedItem& predefined_item(StandardAction action);
 
 struct MenuItem {
   enum class Kind { Standard, Separator, Services };

@@ -39,7 +39,7 @@ std::shared_ptr<MenuNode> MenuNode::remove_at(std::size_t position) {
   return removed;
 }
 
-void activate(MenuNode& item) {
+void choose(MenuNode& item) {
   if (item.kind == MenuKind::Check) item.checked = !item.checked;
   if (item.on_activate) item.on_activate(item.id);
 }

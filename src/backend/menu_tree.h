@@ -1,6 +1,6 @@
 #pragma once
 // Menus as a platform-neutral tree: the default menu and the menus the page builds. A back-end
-// renders a tree (as a window's menu bar or as a context menu) and calls activate() on the item
+// renders a tree (as a window's menu bar or as a context menu) and calls choose() on the item
 // the user chose; the bridge's menu commands change trees (bridge/menu/menu_tree.h).
 
 #include <cstddef>
@@ -120,9 +120,9 @@ void walk_items(const MenuNode& menu, Visit&& visit) {
   }
 }
 
-// An activation of `item` (a click, its accelerator, a toggle): a check item flips its state, and
+// The user chose `item` (a click, its accelerator, a toggle): a check item flips its state, and
 // the item's id goes to on_activate.
-void activate(MenuNode& item);
+void choose(MenuNode& item);
 
 // The text to display. The first "&" before a letter (of any script) is the marker and is
 // dropped; "&&" shows as one "&"; every other "&" is shown as it is: one before a space, a digit,

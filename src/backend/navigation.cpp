@@ -6,6 +6,10 @@
 #include "base/json.h"
 #include "base/url.h"
 
+namespace lumex::embedded {
+extern const std::string_view js_open_elsewhere;
+}  // namespace lumex::embedded
+
 namespace lumex::backend {
 
 NavigationTarget navigation_target(std::string_view url) {
@@ -23,22 +27,17 @@ NavigationTarget navigation_target(std::string_view url) {
 }
 
 std::string open_elsewhere_script(std::string_view url, bool by_user) {
-  const std::string quoted = Json(std::string(url)).dump(-1, ' ', true);
-  return "(function (url, byUser) {\n"
-         "  function refused(reason) {\n"
-         "    console.warn('Not opened: ' + url + (reason ? ' (' + reason + ')' : ''));\n"
-         "  }\n"
-         "  if (!byUser) return refused('no click or key of the user led to it');\n"
-         "  var internals = window.__LUMEX_INTERNALS__;\n"
-         "  if (!internals || typeof internals.invoke !== 'function') return refused('');\n"
-         "  try {\n"
-         "    Promise.resolve(internals.invoke('plugin:opener|open_url', { url: url }))\n"
-         "      .catch(refused);\n"
-         "  } catch (error) {\n"
-         "    refused(error);\n"
-         "  }\n"
-         "})(" +
-         quoted + (by_user ? ", true);" : ", false);");
+  // The script is a function expression; it is called here with the address as a JSON string
+  // (ASCII only, so no line separator in it ends the literal) and the user's part.
+  std::string_view function = embedded::js_open_elsewhere;
+  while (!function.empty() && (function.back() == '\n' || function.back() == ' ')) {
+    function.remove_suffix(1);
+  }
+  std::string script(function);
+  script += '(';
+  script += Json(std::string(url)).dump(-1, ' ', true);
+  script += by_user ? ", true);" : ", false);";
+  return script;
 }
 
 }  // namespace lumex::backend

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/ascii.h"
+
 namespace lumex::backend {
 
 namespace {
@@ -12,9 +14,7 @@ constexpr std::string_view kDarkSuffix = "-dark";
 bool dark_name(std::string_view name) {
   if (name.size() < kDarkSuffix.size()) return false;
   const std::string_view end = name.substr(name.size() - kDarkSuffix.size());
-  return std::equal(end.begin(), end.end(), kDarkSuffix.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
+  return ascii_iequals(end, kDarkSuffix);
 }
 
 }  // namespace

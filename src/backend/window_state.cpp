@@ -63,7 +63,7 @@ std::int64_t shared_area(const LogicalArea& area, const LogicalPoint& at, int wi
 
 }  // namespace
 
-std::string window_state_text(const WindowState& state) {
+std::string window_state_text(const RememberedWindow& state) {
   Json object = {{"width", state.width},
                  {"height", state.height},
                  {"maximized", state.maximized},
@@ -75,10 +75,10 @@ std::string window_state_text(const WindowState& state) {
   return object.dump() + "\n";
 }
 
-std::optional<WindowState> parse_window_state(std::string_view text) {
+std::optional<RememberedWindow> parse_window_state(std::string_view text) {
   const Json object = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!object.is_object()) return std::nullopt;
-  WindowState state;
+  RememberedWindow state;
   const auto width = whole_number(object, "width", kSmallestWindowSide, kLargestWindowCoordinate);
   const auto height = whole_number(object, "height", kSmallestWindowSide, kLargestWindowCoordinate);
   if (!width || !height) return std::nullopt;
@@ -100,14 +100,14 @@ std::optional<WindowState> parse_window_state(std::string_view text) {
   return state;
 }
 
-WindowState start_state(const std::optional<WindowState>& remembered,
-                        const ConfiguredWindow& configured, std::span<const LogicalArea> work_areas,
-                        std::size_t current) {
+RememberedWindow start_state(const std::optional<RememberedWindow>& remembered,
+                             const ConfiguredWindow& configured,
+                             std::span<const LogicalArea> work_areas, std::size_t current) {
   if (!remembered) {
     return {configured.width, configured.height, configured.position,
             configured.maximized && configured.maximizable, configured.fullscreen};
   }
-  WindowState start = *remembered;
+  RememberedWindow start = *remembered;
   if (!configured.maximizable) start.maximized = false;
   if (!configured.resizable) {
     start.width = configured.width;
@@ -144,7 +144,7 @@ WindowState start_state(const std::optional<WindowState>& remembered,
   return start;
 }
 
-std::optional<WindowState> read_window_state(const std::string& path) {
+std::optional<RememberedWindow> read_window_state(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   std::string text(kLargestStateFile + 1, '\0');
@@ -155,7 +155,8 @@ std::optional<WindowState> read_window_state(const std::string& path) {
   return parse_window_state(text);
 }
 
-std::optional<std::string> write_window_state(const std::string& path, const WindowState& state) {
+std::optional<std::string> write_window_state(const std::string& path,
+                                              const RememberedWindow& state) {
   return platform::replace_file(path, window_state_text(state));
 }
 

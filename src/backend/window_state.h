@@ -25,12 +25,12 @@ struct LogicalArea {
 // A window as it was, or as it starts. The size and place are those of the window when neither
 // maximised nor in full screen (the ones it returns to), the size including its menu bar. No
 // position: the system places the window (it cannot be known or set on every display system).
-struct WindowState {
+struct RememberedWindow {
   int width = 0, height = 0;
   std::optional<LogicalPoint> position;
   bool maximized = false;
   bool fullscreen = false;
-  friend bool operator==(const WindowState&, const WindowState&) = default;
+  friend bool operator==(const RememberedWindow&, const RememberedWindow&) = default;
 };
 
 // The sides a remembered window may have; anything outside is a damaged file.
@@ -38,12 +38,12 @@ inline constexpr int kSmallestWindowSide = 100;
 inline constexpr int kLargestWindowCoordinate = 1 << 15;
 
 // The state file's text: one JSON object.
-std::string window_state_text(const WindowState& state);
+std::string window_state_text(const RememberedWindow& state);
 
 // The state in a state file's text, or nothing when the text is not one this program wrote:
 // not JSON, not an object, a size or position that is missing, not a whole number or out of
 // bounds, a flag that is not a boolean. Keys it does not know are ignored.
-std::optional<WindowState> parse_window_state(std::string_view text);
+std::optional<RememberedWindow> parse_window_state(std::string_view text);
 
 // What the configuration says of the window's start, and what it fixes for the window's life.
 struct ConfiguredWindow {
@@ -64,16 +64,17 @@ struct ConfiguredWindow {
 // - a window that is not resizable keeps its configured size, one that is not maximizable does
 //   not start maximised.
 // With no monitor known the position is dropped and the size kept.
-WindowState start_state(const std::optional<WindowState>& remembered,
-                        const ConfiguredWindow& configured, std::span<const LogicalArea> work_areas,
-                        std::size_t current);
+RememberedWindow start_state(const std::optional<RememberedWindow>& remembered,
+                             const ConfiguredWindow& configured,
+                             std::span<const LogicalArea> work_areas, std::size_t current);
 
 // The state saved at `path`, or nothing when there is no such file or it is damaged (a file
 // larger than any this program writes counts as damaged).
-std::optional<WindowState> read_window_state(const std::string& path);
+std::optional<RememberedWindow> read_window_state(const std::string& path);
 
 // Replaces the state file at `path` (the old one or the new one survives a crash, never a part of
 // either). Nothing on success, else why it failed.
-std::optional<std::string> write_window_state(const std::string& path, const WindowState& state);
+std::optional<std::string> write_window_state(const std::string& path,
+                                              const RememberedWindow& state);
 
 }  // namespace lumex::backend

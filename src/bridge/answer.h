@@ -1,6 +1,7 @@
 #pragma once
-// The one answer a page call gets. Move-only; resolve/reject consume it, so a second answer does
-// not compile, and an Answer destroyed without being used is reported as a forgotten answer.
+// The one answer a page call gets. Move-only; the first resolve, reject or drop uses it up and any
+// later one is ignored; an Answer destroyed unused rejects its call with the forgotten-answer text
+// (so the page never waits for ever) and is reported to the forgotten hook.
 
 #include <functional>
 #include <optional>

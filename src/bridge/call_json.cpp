@@ -7,9 +7,36 @@
 #include <optional>
 #include <string>
 
+#include "bridge/errors.h"
+
 namespace lumex::bridge {
 
 namespace {
+
+// A string the JSON writer would copy unchanged between quotes: valid UTF-8 without quotes,
+// backslashes or control characters. Most answers are such a string (a greeting, a name, a
+// path), and this test reads eight bytes at a time where the writer escapes byte by byte.
+bool is_plain_string(const std::string& text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  // A lane's high bit is set where that byte of `word` is zero (the classic test: exact for
+  // the lowest such byte, and any set bit means at least one).
+  const auto zero_bytes = [](std::uint64_t word) { return (word - kOnes) & ~word & kHighs; };
+  std::uint64_t special = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    // Bytes below 0x20 (high bit clear and below 0x20 once 0x20 is taken off), '"' and '\'.
+    special |= ((word - kOnes * 0x20) & ~word & kHighs) | zero_bytes(word ^ (kOnes * '"')) |
+               zero_bytes(word ^ (kOnes * '\\'));
+  }
+  for (; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    special |= static_cast<std::uint64_t>(byte < 0x20 || byte == '"' || byte == '\\');
+  }
+  return special == 0 && simdjson::validate_utf8(text.data(), text.size());
+}
 
 std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
   if (at + 4 > text.size()) return std::nullopt;
@@ -72,7 +99,7 @@ Result<Json> parse_counted(std::string_view text, std::string_view invalid) {
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return Error{std::string(kCallTooDeep)};
+      if (++depth > kMaxJsonDepth) return Error{std::string(errors::kCallTooDeep)};
     } else if ((c == ']' || c == '}') && depth > 0) {
       --depth;
     }
@@ -163,11 +190,31 @@ Result<Json> parse_call_json(std::string_view text, std::string_view invalid) {
     simdjson::dom::element root;
     const auto error = parser->parse(text.data(), text.size()).get(root);
     if (error == simdjson::SUCCESS) return to_json(root);
-    if (error == simdjson::DEPTH_ERROR) return Error{std::string(kCallTooDeep)};
+    if (error == simdjson::DEPTH_ERROR) return Error{std::string(errors::kCallTooDeep)};
   }
   // Anything else it refuses (numbers beyond 64 bits, which the library reads as floating
   // point, and every malformed text) is left to the careful reader.
   return parse_counted(text, invalid);
+}
+
+void append_json_text(std::string& out, const Json& value) {
+  if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    if (is_plain_string(text)) {
+      out.reserve(out.size() + text.size() + 2);
+      out += '"';
+      out += text;
+      out += '"';
+      return;
+    }
+  }
+  out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string to_json_text(const Json& value) {
+  std::string out;
+  append_json_text(out, value);
+  return out;
 }
 
 }  // namespace lumex::bridge

@@ -11,7 +11,7 @@
 
 namespace lumex::bridge {
 
-class Host;
+class ShellServices;
 
 // An admitted call handed to a family handler or the application command handler.
 struct CommandCall {
@@ -20,7 +20,7 @@ struct CommandCall {
   Payload payload;
   Headers headers;
   std::vector<access::AclEntry> acl;  // the admitting entries (empty for an unchecked call)
-  std::shared_ptr<WebviewPort> webview;
+  std::shared_ptr<backend::WebviewPort> webview;
   Answer answer;
   std::shared_ptr<PageLoad> page;  // the calling page load: what the call makes belongs to it
 };
@@ -31,7 +31,7 @@ class CommandFamily {
   virtual std::string_view name() const = 0;
   // Returns false, leaving call.answer untouched, when the family has no such command. Otherwise
   // answers now or moves call.answer into a task that answers later, exactly once.
-  virtual bool handle(CommandCall& call, Host& host) = 0;
+  virtual bool handle(CommandCall& call, ShellServices& host) = 0;
 };
 
 // The application command handler: answers the call and returns true, or declines it (leaving

@@ -2,11 +2,31 @@
 
 #include <charconv>
 
-#include "bridge/page_names.h"
+namespace lumex::embedded {
+extern const std::string_view js_deliver_call;
+}  // namespace lumex::embedded
 
 namespace lumex::bridge {
 
 namespace {
+
+// The call that hands a delivery to the page (js/deliver_call.js), cut at its two slots once, so
+// that each delivery is four appends.
+struct DeliverCall {
+  std::string_view before_token, before_text, after_text;
+};
+
+DeliverCall cut_deliver_call(std::string_view call) {
+  constexpr std::string_view kToken = "__LUMEX_RENDER_TOKEN__";
+  constexpr std::string_view kText = "__LUMEX_RENDER_TEXT__";
+  while (!call.empty() && (call.back() == '\n' || call.back() == ' ')) call.remove_suffix(1);
+  const auto token = call.find(kToken);
+  const auto text = call.find(kText, token);
+  return {call.substr(0, token), call.substr(token + kToken.size(), text - token - kToken.size()),
+          call.substr(text + kText.size())};
+}
+
+const DeliverCall kDeliverCall = cut_deliver_call(embedded::js_deliver_call);
 
 void append_number(std::string& out, std::uint64_t value) {
   char digits[24];
@@ -24,16 +44,12 @@ std::string head(char kind, std::uint32_t callback, std::uint32_t index) {
 
 }  // namespace
 
-std::string json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 std::string listen_delivery(std::string_view event, EventId id, const EventTarget& target,
                             std::uint32_t handler) {
-  return "L" + json_text(Json{{"event", std::string(event)},
-                              {"id", id},
-                              {"target", to_json(target)},
-                              {"handler", handler}});
+  return "L" + to_json_text(Json{{"event", std::string(event)},
+                                 {"id", id},
+                                 {"target", to_json(target)},
+                                 {"handler", handler}});
 }
 
 std::string event_delivery(std::string_view event, std::string_view payload_json,
@@ -105,12 +121,11 @@ std::string bridge_delivery_script(std::string_view token, std::string_view text
   // literal, so nothing in it is run as script in either world.
   std::string s;
   s.reserve(text.size() + token.size() + 64);
-  s += names::kDeliverFunction;
-  s += "('";
+  s += kDeliverCall.before_token;
   s += token;
-  s += "',";
-  s += json_text(Json(std::string(text)));
-  s += ')';
+  s += kDeliverCall.before_text;
+  s += to_json_text(Json(std::string(text)));
+  s += kDeliverCall.after_text;
   return s;
 }
 

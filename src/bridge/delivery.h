@@ -22,12 +22,10 @@
 #include <vector>
 
 #include "base/json.h"
+#include "bridge/call_json.h"
 #include "bridge/events/event_target.h"
 
 namespace lumex::bridge {
-
-// JSON text that never fails: invalid UTF-8 in strings is replaced.
-std::string json_text(const Json& value);
 
 std::string listen_delivery(std::string_view event, EventId id, const EventTarget& target,
                             std::uint32_t handler);

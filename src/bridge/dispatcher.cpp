@@ -4,26 +4,18 @@
 #include <exception>
 
 #include "access/origin.h"
+#include "backend/backend.h"
 #include "bridge/command_key.h"
 #include "bridge/errors.h"
 #include "bridge/families/builtin_families.h"
-#include "bridge/host.h"
 #include "bridge/invoke_key.h"
-#include "bridge/ports.h"
+#include "bridge/shell_services.h"
 #include "bridge/transport.h"
 #include "config/app_context.h"
 
 namespace lumex::bridge {
 
 namespace {
-
-std::optional<Url> frontend_url(const AppContext& context) {
-  const auto& location = context.config.build.frontend_location;
-  if (location) {
-    if (const Url* url = std::get_if<Url>(&*location)) return *url;
-  }
-  return std::nullopt;
-}
 
 // Keys of any length and content arrive here from foreign frames: the line shows a bounded,
 // escaped form so it stays one line.
@@ -48,7 +40,7 @@ void run_guarded(CommandCall& call, Handler&& handler) {
 
 }  // namespace
 
-Dispatcher::Dispatcher(std::string invoke_key, Host& host, AppCommandHandler app_handler)
+Dispatcher::Dispatcher(std::string invoke_key, ShellServices& host, AppCommandHandler app_handler)
     : invoke_key_(std::move(invoke_key)), host_(host), app_handler_(app_handler) {
   for (auto& family : builtin_families()) add_family(std::move(family));
 }
@@ -70,7 +62,8 @@ void Dispatcher::dispatch(PageCall call, Answer answer) {
   const access::AccessState& access = host_.access();
   const bool checked = key.platform ? call.key != kChannelFetchKey : access.app_permissions();
   if (checked) {
-    const access::Origin origin = access::classify_origin(call.url, frontend_url(host_.context()));
+    const access::Origin origin =
+        access::classify_origin(call.url, host_.context().config.build.frontend_url());
     std::string window_label, webview_label;
     if (call.webview) {
       window_label = call.webview->window_label();

@@ -12,12 +12,12 @@
 
 namespace lumex::bridge {
 
-class Host;
+class ShellServices;
 
 class Dispatcher {
  public:
-  // Registers the bridge's own families (app, window, webview, path); the shell adds the others.
-  Dispatcher(std::string invoke_key, Host& host, AppCommandHandler app_handler);
+  // Registers the bridge's built-in families (builtin_families.h); plug-ins add theirs.
+  Dispatcher(std::string invoke_key, ShellServices& host, AppCommandHandler app_handler);
 
   // A family registered under a name already taken replaces the earlier one.
   void add_family(std::unique_ptr<CommandFamily> family);
@@ -28,7 +28,7 @@ class Dispatcher {
 
  private:
   std::string invoke_key_;
-  Host& host_;
+  ShellServices& host_;
   AppCommandHandler app_handler_;
   std::map<std::string, std::unique_ptr<CommandFamily>, std::less<>> families_;
 };

@@ -34,6 +34,12 @@ inline constexpr std::string_view kInvalidBridgePath = "invalid bridge path";
 inline constexpr std::string_view kInvalidKeyEncoding = "invalid command key encoding";
 inline constexpr std::string_view kInvalidJsonBody = "invalid JSON body";
 inline constexpr std::string_view kInvalidMessage = "invalid bridge message";
+// A call over the size or nesting limit (kMaxCallBytes, kMaxJsonDepth: call_json.h checks that
+// these name them).
+inline constexpr std::string_view kCallTooLarge =
+    "bridge call too large: the limit is 33554432 bytes";
+inline constexpr std::string_view kCallTooDeep =
+    "bridge call nested too deeply: the limit is 256 levels";
 std::string invalid_message_field(std::string_view field);
 std::string invalid_id_header(std::string_view name);
 inline constexpr std::string_view kBytesNotArray = "a bytes payload must be an array of numbers";

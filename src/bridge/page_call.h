@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "backend/backend_fwd.h"
 #include "base/json.h"
-#include "bridge/port_names.h"
 
 namespace lumex::bridge {
 
@@ -29,7 +29,7 @@ struct PageCall {
   std::string invoke_key;
   // Where the call came from, as the engine reports it (never taken from what the page sends).
   std::string url;
-  std::shared_ptr<WebviewPort> webview;
+  std::shared_ptr<backend::WebviewPort> webview;
   // The calling document's token (chosen by its bridge world) and the page load it names.
   std::string page_token;
   std::shared_ptr<PageLoad> page;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "backend/backend.h"
 #include "bridge/delivery.h"
-#include "bridge/ports.h"
 
 namespace lumex::bridge {
 
@@ -15,7 +15,7 @@ constexpr std::size_t kEndedTokensKept = 16;
 
 }  // namespace
 
-PageLoad::PageLoad(const std::shared_ptr<WebviewPort>& webview, std::string token)
+PageLoad::PageLoad(const std::shared_ptr<backend::WebviewPort>& webview, std::string token)
     : webview_(webview), token_(std::move(token)) {}
 
 std::string PageLoad::token() const {
@@ -155,7 +155,7 @@ ResourceTable& resources_of(const std::shared_ptr<PageLoad>& page) {
 
 PageLoads::PageLoads(MenuLeft menu_left) : menu_left_(std::move(menu_left)) {}
 
-void PageLoads::end_current(Slot& slot, std::vector<ShownMenu>& left) {
+void PageLoads::end_current(WebviewPages& slot, std::vector<ShownMenu>& left) {
   if (slot.current == nullptr) return;
   if (std::string token = slot.current->token(); !token.empty()) {
     slot.ended_tokens.push_back(std::move(token));
@@ -173,11 +173,11 @@ void PageLoads::release(std::vector<ShownMenu> left) {
   for (const ShownMenu& shown : left) menu_left_(shown);
 }
 
-void PageLoads::committed(const std::shared_ptr<WebviewPort>& webview) {
+void PageLoads::committed(const std::shared_ptr<backend::WebviewPort>& webview) {
   std::vector<ShownMenu> left;
   {
     std::lock_guard guard(lock_);
-    Slot& slot = slots_[webview.get()];
+    WebviewPages& slot = slots_[webview.get()];
     // The new document's first call came before its commit was reported: it is this document.
     if (slot.current != nullptr && !slot.current->commit_seen_) {
       slot.current->commit_seen_ = true;
@@ -190,7 +190,7 @@ void PageLoads::committed(const std::shared_ptr<WebviewPort>& webview) {
   release(std::move(left));
 }
 
-void PageLoads::ended(const WebviewPort& webview) {
+void PageLoads::ended(const backend::WebviewPort& webview) {
   std::vector<ShownMenu> left;
   {
     std::lock_guard guard(lock_);
@@ -202,14 +202,14 @@ void PageLoads::ended(const WebviewPort& webview) {
   release(std::move(left));
 }
 
-std::shared_ptr<PageLoad> PageLoads::for_call(const std::shared_ptr<WebviewPort>& webview,
+std::shared_ptr<PageLoad> PageLoads::for_call(const std::shared_ptr<backend::WebviewPort>& webview,
                                               std::string_view token) {
   if (webview == nullptr || token.empty()) return nullptr;
   std::vector<ShownMenu> left;
   std::shared_ptr<PageLoad> page;
   {
     std::lock_guard guard(lock_);
-    Slot& slot = slots_[webview.get()];
+    WebviewPages& slot = slots_[webview.get()];
     if (std::find(slot.ended_tokens.begin(), slot.ended_tokens.end(), token) !=
         slot.ended_tokens.end()) {
       return nullptr;  // a late call of a document that has been replaced
@@ -231,7 +231,7 @@ std::shared_ptr<PageLoad> PageLoads::for_call(const std::shared_ptr<WebviewPort>
   return page;
 }
 
-std::shared_ptr<PageLoad> PageLoads::current(const WebviewPort& webview) const {
+std::shared_ptr<PageLoad> PageLoads::current(const backend::WebviewPort& webview) const {
   std::lock_guard guard(lock_);
   const auto found = slots_.find(&webview);
   return found == slots_.end() ? nullptr : found->second.current;

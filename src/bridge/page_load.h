@@ -25,9 +25,9 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/backend_fwd.h"
 #include "bridge/events/event_target.h"
 #include "bridge/page_call.h"
-#include "bridge/port_names.h"
 #include "bridge/resources.h"
 
 namespace lumex::bridge {
@@ -41,8 +41,8 @@ struct PageListener {
 
 // A menu that a page put into a window's menu bar (or into every window's, as the app menu).
 struct ShownMenu {
-  std::weak_ptr<WindowPort> window;
-  std::shared_ptr<MenuNode> menu;
+  std::weak_ptr<backend::WindowPort> window;
+  std::shared_ptr<backend::MenuNode> menu;
 };
 
 class PageLoad : public std::enable_shared_from_this<PageLoad> {
@@ -51,11 +51,11 @@ class PageLoad : public std::enable_shared_from_this<PageLoad> {
   // How long a large channel message waits for the page to fetch it.
   static constexpr Clock::duration kBodyLifetime = std::chrono::seconds(60);
 
-  PageLoad(const std::shared_ptr<WebviewPort>& webview, std::string token);
+  PageLoad(const std::shared_ptr<backend::WebviewPort>& webview, std::string token);
   PageLoad(const PageLoad&) = delete;
   PageLoad& operator=(const PageLoad&) = delete;
 
-  std::shared_ptr<WebviewPort> webview() const { return webview_.lock(); }
+  std::shared_ptr<backend::WebviewPort> webview() const { return webview_.lock(); }
   std::string token() const;
   bool ended() const;
 
@@ -93,7 +93,7 @@ class PageLoad : public std::enable_shared_from_this<PageLoad> {
   std::vector<ShownMenu> end();
   void adopt_token(std::string token);
 
-  std::weak_ptr<WebviewPort> webview_;
+  std::weak_ptr<backend::WebviewPort> webview_;
   mutable std::mutex lock_;
   std::string token_;
   bool ended_ = false;
@@ -118,29 +118,29 @@ class PageLoads {
   explicit PageLoads(MenuLeft menu_left = nullptr);
 
   // The web view's main frame committed a new document: the page load before it ends.
-  void committed(const std::shared_ptr<WebviewPort>& webview);
+  void committed(const std::shared_ptr<backend::WebviewPort>& webview);
   // The web view's document is gone without a successor yet (its web process died) or the web
   // view itself is gone: its page load ends.
-  void ended(const WebviewPort& webview);
+  void ended(const backend::WebviewPort& webview);
   // The page load of a call from the document with `token`; nothing when that document has been
   // replaced already (its call is dropped).
-  std::shared_ptr<PageLoad> for_call(const std::shared_ptr<WebviewPort>& webview,
+  std::shared_ptr<PageLoad> for_call(const std::shared_ptr<backend::WebviewPort>& webview,
                                      std::string_view token);
-  std::shared_ptr<PageLoad> current(const WebviewPort& webview) const;
+  std::shared_ptr<PageLoad> current(const backend::WebviewPort& webview) const;
   // Every live page load, for event delivery.
   std::vector<std::shared_ptr<PageLoad>> all() const;
 
  private:
-  struct Slot {
+  struct WebviewPages {
     std::shared_ptr<PageLoad> current;
     std::vector<std::string> ended_tokens;  // the last few, to drop late calls of gone documents
   };
-  void end_current(Slot& slot, std::vector<ShownMenu>& left);
+  void end_current(WebviewPages& slot, std::vector<ShownMenu>& left);
   void release(std::vector<ShownMenu> left);
 
   MenuLeft menu_left_;
   mutable std::mutex lock_;
-  std::map<const WebviewPort*, Slot> slots_;
+  std::map<const backend::WebviewPort*, WebviewPages> slots_;
 };
 
 }  // namespace lumex::bridge

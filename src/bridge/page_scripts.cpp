@@ -30,13 +30,13 @@ namespace lumex::bridge {
 
 namespace {
 
-using Slot = std::pair<std::string_view, std::string_view>;  // placeholder, raw value
+using Substitution = std::pair<std::string_view, std::string_view>;  // placeholder, raw value
 
 // Replaces each placeholder with its value written as a JSON literal, so no value can change
 // the script around it.
-std::string render(std::string_view script, std::initializer_list<Slot> slots) {
+std::string render(std::string_view script, std::initializer_list<Substitution> substitutions) {
   std::string out(script);
-  for (const auto& [placeholder, value] : slots) {
+  for (const auto& [placeholder, value] : substitutions) {
     const std::string literal = to_json_text(Json(std::string(value)));
     for (auto at = out.find(placeholder); at != std::string::npos;
          at = out.find(placeholder, at + literal.size())) {
@@ -67,13 +67,14 @@ std::string wrap_plugin_script(std::string_view script) {
 }
 
 std::string bridge_world_script(std::string_view invoke_key) {
-  static const std::string max_call_bytes = std::to_string(kMaxCallBytes);
-  return render(embedded::js_bridge_world, {{"__LUMEX_RENDER_INVOKE_KEY__", invoke_key},
-                                            {"__LUMEX_RENDER_CALL_EVENT__", kCallEventName},
-                                            {"__LUMEX_RENDER_ANSWER_EVENT__", kAnswerEventName},
-                                            {"__LUMEX_RENDER_MAX_CALL_BYTES__", max_call_bytes},
-                                            {"__LUMEX_RENDER_CALL_TOO_LARGE__", kCallTooLarge},
-                                            {"__LUMEX_RENDER_LARGE_TEXT__", large_text()}});
+  static const std::string max_call_bytes = std::to_string(backend::kMaxCallBytes);
+  return render(embedded::js_bridge_world,
+                {{"__LUMEX_RENDER_INVOKE_KEY__", invoke_key},
+                 {"__LUMEX_RENDER_CALL_EVENT__", kCallEventName},
+                 {"__LUMEX_RENDER_ANSWER_EVENT__", kAnswerEventName},
+                 {"__LUMEX_RENDER_MAX_CALL_BYTES__", max_call_bytes},
+                 {"__LUMEX_RENDER_CALL_TOO_LARGE__", errors::kCallTooLarge},
+                 {"__LUMEX_RENDER_LARGE_TEXT__", large_text()}});
 }
 
 std::vector<std::string> page_scripts(const PageScriptSettings& settings) {

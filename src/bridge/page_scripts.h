@@ -3,8 +3,8 @@
 // bridge's own script world, the bridge world script; then in the page's world, in order:
 // bootstrap, transport, metadata, initialisation (prototype freeze, pattern, ipc, core, event
 // delivery), plug-in scripts (the registered plug-ins' then the built-in ones, each in its own
-// function scope), the global API scripts. The runtime puts the window's own scripts after these
-// (the history keys script of backend/keys.h).
+// function scope), the global API scripts. The shell adds the window's own after them (the
+// history keys, backend/keys.h).
 
 #include <string>
 #include <string_view>

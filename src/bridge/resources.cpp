@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "bridge/errors.h"
-#include "bridge/menu/menu_tree.h"
+#include "bridge/menu/menu_edits.h"
 
 namespace lumex::bridge {
 
@@ -12,8 +12,8 @@ namespace {
 std::atomic<ResourceId> next_id{1};
 
 std::string_view kind_of(const Resource& resource) {
-  if (std::holds_alternative<std::shared_ptr<RgbaImage>>(resource)) return "image";
-  return kind_name(std::get<std::shared_ptr<MenuNode>>(resource)->kind);
+  if (std::holds_alternative<std::shared_ptr<backend::RgbaImage>>(resource)) return "image";
+  return kind_name(std::get<std::shared_ptr<backend::MenuNode>>(resource)->kind);
 }
 
 }  // namespace
@@ -31,25 +31,25 @@ Result<Resource> ResourceTable::get(ResourceId rid) const {
   return Error{errors::resource_not_found(rid)};
 }
 
-Result<std::shared_ptr<RgbaImage>> ResourceTable::image(ResourceId rid) const {
+Result<std::shared_ptr<backend::RgbaImage>> ResourceTable::image(ResourceId rid) const {
   auto resource = get(rid);
   if (!resource) return resource.error();
-  if (auto* image = std::get_if<std::shared_ptr<RgbaImage>>(&*resource)) return *image;
+  if (auto* image = std::get_if<std::shared_ptr<backend::RgbaImage>>(&*resource)) return *image;
   return Error{errors::wrong_resource_kind(rid, kind_of(*resource), "image")};
 }
 
-Result<std::shared_ptr<MenuNode>> ResourceTable::menu(ResourceId rid) const {
+Result<std::shared_ptr<backend::MenuNode>> ResourceTable::menu(ResourceId rid) const {
   auto resource = get(rid);
   if (!resource) return resource.error();
-  if (auto* menu = std::get_if<std::shared_ptr<MenuNode>>(&*resource)) return *menu;
+  if (auto* menu = std::get_if<std::shared_ptr<backend::MenuNode>>(&*resource)) return *menu;
   return Error{errors::wrong_resource_kind(rid, "image", "menu or menu item")};
 }
 
-ResourceId ResourceTable::id_of(const std::shared_ptr<MenuNode>& menu) {
+ResourceId ResourceTable::id_of(const std::shared_ptr<backend::MenuNode>& menu) {
   {
     std::lock_guard guard(lock_);
     for (const auto& [rid, resource] : table_) {
-      const auto* held = std::get_if<std::shared_ptr<MenuNode>>(&resource);
+      const auto* held = std::get_if<std::shared_ptr<backend::MenuNode>>(&resource);
       if (held != nullptr && *held == menu) return rid;
     }
   }

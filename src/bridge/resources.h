@@ -15,11 +15,9 @@
 
 namespace lumex::bridge {
 
-using backend::MenuNode;
-using backend::RgbaImage;
-
 using ResourceId = std::uint32_t;
-using Resource = std::variant<std::shared_ptr<RgbaImage>, std::shared_ptr<MenuNode>>;
+using Resource =
+    std::variant<std::shared_ptr<backend::RgbaImage>, std::shared_ptr<backend::MenuNode>>;
 
 class ResourceTable {
  public:
@@ -28,10 +26,10 @@ class ResourceTable {
   ResourceId add(Resource resource);
   // Fails with the not-found text for an id this table does not hold.
   Result<Resource> get(ResourceId rid) const;
-  Result<std::shared_ptr<RgbaImage>> image(ResourceId rid) const;
-  Result<std::shared_ptr<MenuNode>> menu(ResourceId rid) const;
+  Result<std::shared_ptr<backend::RgbaImage>> image(ResourceId rid) const;
+  Result<std::shared_ptr<backend::MenuNode>> menu(ResourceId rid) const;
   // The id under which this table holds `menu`, adding it when it holds it under none.
-  ResourceId id_of(const std::shared_ptr<MenuNode>& menu);
+  ResourceId id_of(const std::shared_ptr<backend::MenuNode>& menu);
   Result<void> close(ResourceId rid);
   // Hands over everything held and keeps nothing from now on.
   std::map<ResourceId, Resource> release();

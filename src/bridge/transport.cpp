@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/ascii.h"
 #include "base/url.h"
 #include "bridge/errors.h"
 #include "bridge/invoke_key.h"
@@ -21,22 +22,6 @@ namespace {
 constexpr std::string_view kJsonType = "application/json";
 constexpr std::string_view kTextType = "text/plain";
 constexpr std::string_view kBytesType = "application/octet-stream";
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -65,7 +50,7 @@ std::optional<std::string> percent_decode(std::string_view text) {
 
 const std::string* find_header(const Headers& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
-    if (same_name(key, name)) return &value;
+    if (ascii_iequals(key, name)) return &value;
   }
   return nullptr;
 }
@@ -85,15 +70,6 @@ Headers cors_headers() {
 }
 
 Bytes to_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
-void append_byte_array(std::string& out, const Bytes& bytes) {
-  out += '[';
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i != 0) out += ',';
-    out += std::to_string(bytes[i]);
-  }
-  out += ']';
-}
 
 Result<Bytes> bytes_from_array(const Json& value) {
   if (!value.is_array()) return Error{std::string(errors::kBytesNotArray)};
@@ -182,11 +158,14 @@ Result<Json> payload_from_message_parts(const Json& lengths, const Json* body) {
   if (!lengths.is_string() || body == nullptr || !body->is_string()) {
     return Error{std::string(errors::kInvalidByteParts)};
   }
-  gsize size = 0;
-  std::unique_ptr<guchar, decltype(&g_free)> decoded(
-      g_base64_decode(body->get_ref<const std::string&>().c_str(), &size), &g_free);
-  return payload_from_parts(std::span<const std::uint8_t>(decoded.get(), size),
-                            lengths.get_ref<const std::string&>());
+  // Decoded into a buffer of our own; as far as the first NUL, like a C string, and skipping
+  // characters outside the alphabet.
+  const std::string_view text(body->get_ref<const std::string&>().c_str());
+  Bytes decoded(text.size() / 4 * 3 + 3);
+  gint state = 0;
+  guint save = 0;
+  decoded.resize(g_base64_decode_step(text.data(), text.size(), decoded.data(), &state, &save));
+  return payload_from_parts(decoded, lengths.get_ref<const std::string&>());
 }
 
 Result<Headers> headers_from_json(const Json& value) {
@@ -194,7 +173,7 @@ Result<Headers> headers_from_json(const Json& value) {
   if (value.is_null()) return out;
   auto add = [&out](const Json& name, const Json& text) -> bool {
     if (!name.is_string() || !text.is_string()) return false;
-    out.emplace_back(lower(name.get_ref<const std::string&>()), text.get<std::string>());
+    out.emplace_back(ascii_lowered(name.get_ref<const std::string&>()), text.get<std::string>());
     return true;
   };
   if (value.is_object()) {
@@ -225,46 +204,6 @@ bool same_origin(std::string_view a, std::string_view b) {
          x->port_or_none_if_default() == y->port_or_none_if_default();
 }
 
-// A string the JSON writer would copy unchanged between quotes: valid UTF-8 without quotes,
-// backslashes or control characters. Most answers are such a string (a greeting, a name, a
-// path), and this test reads eight bytes at a time where the writer escapes byte by byte.
-bool is_plain_string(const std::string& text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighs = 0x8080808080808080;
-  // A lane's high bit is set where that byte of `word` is zero (the classic test: exact for
-  // the lowest such byte, and any set bit means at least one).
-  const auto zero_bytes = [](std::uint64_t word) { return (word - kOnes) & ~word & kHighs; };
-  std::uint64_t special = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, 8);
-    // Bytes below 0x20 (high bit clear and below 0x20 once 0x20 is taken off), '"' and '\'.
-    special |= ((word - kOnes * 0x20) & ~word & kHighs) | zero_bytes(word ^ (kOnes * '"')) |
-               zero_bytes(word ^ (kOnes * '\\'));
-  }
-  for (; at < text.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    special |= static_cast<std::uint64_t>(byte < 0x20 || byte == '"' || byte == '\\');
-  }
-  return special == 0 && simdjson::validate_utf8(text.data(), text.size());
-}
-
-// Appends the JSON text of `value` to `out`.
-void append_json_text(std::string& out, const Json& value) {
-  if (value.is_string()) {
-    const auto& text = value.get_ref<const std::string&>();
-    if (is_plain_string(text)) {
-      out.reserve(out.size() + text.size() + 2);
-      out += '"';
-      out += text;
-      out += '"';
-      return;
-    }
-  }
-  out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 }  // namespace
 
 Result<Json> payload_from_parts(std::span<const std::uint8_t> body, std::string_view lengths) {
@@ -280,18 +219,13 @@ Result<Json> payload_from_parts(std::span<const std::uint8_t> body, std::string_
   return payload;
 }
 
-std::string to_json_text(const Json& value) {
-  std::string out;
-  append_json_text(out, value);
-  return out;
-}
-
 bool scheme_key_matches(const Headers& headers, std::string_view expected_key) {
   const std::string* key = find_header(headers, kInvokeKeyHeader);
   return key != nullptr && invoke_keys_equal(*key, expected_key);
 }
 
-Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_view expected_key) {
+Result<PageCall> call_from_scheme_request(backend::SchemeRequest request,
+                                          std::string_view expected_key) {
   if (!scheme_key_matches(request.headers, expected_key)) {
     PageCall dropped;
     if (const std::string* key = find_header(request.headers, kInvokeKeyHeader)) {
@@ -299,7 +233,8 @@ Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_vie
     }
     return dropped;
   }
-  if (request.body.size() > kMaxCallBytes) return Error{std::string(kCallTooLarge)};
+  if (request.body.size() > backend::kMaxCallBytes)
+    return Error{std::string(errors::kCallTooLarge)};
   std::string_view path = request.path;
   if (path.empty() || path.front() != '/') return Error{std::string(errors::kInvalidBridgePath)};
   path.remove_prefix(1);
@@ -326,7 +261,7 @@ Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_vie
     auto parsed = payload_from_parts(request.body, *lengths);
     if (!parsed) return parsed.error();
     call.payload = std::move(parsed).value();
-  } else if (content_type != nullptr && lower(*content_type).starts_with(kJsonType)) {
+  } else if (content_type != nullptr && ascii_lowered(*content_type).starts_with(kJsonType)) {
     const auto& body = request.body;
     auto parsed =
         parse_call_json(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()),
@@ -337,14 +272,14 @@ Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_vie
     call.payload = std::move(request.body);
   }
   for (auto& [name, value] : request.headers) {
-    call.headers.emplace_back(lower(name), std::move(value));
+    call.headers.emplace_back(ascii_lowered(name), std::move(value));
   }
   call.url = std::move(request.origin);
   return call;
 }
 
-SchemeResponse scheme_response(const Reply& reply) {
-  SchemeResponse response;
+backend::SchemeResponse scheme_response(const Reply& reply) {
+  backend::SchemeResponse response;
   response.headers = cors_headers();
   response.headers.emplace_back(kResponseHeader, reply.is_error ? "error" : "ok");
   if (const Json* json = std::get_if<Json>(&reply.value)) {
@@ -357,8 +292,8 @@ SchemeResponse scheme_response(const Reply& reply) {
   return response;
 }
 
-SchemeResponse preflight_response() {
-  SchemeResponse response;
+backend::SchemeResponse preflight_response() {
+  backend::SchemeResponse response;
   response.status = 204;
   response.headers = cors_headers();
   response.headers.emplace_back("Access-Control-Allow-Methods", "POST, OPTIONS");
@@ -367,8 +302,8 @@ SchemeResponse preflight_response() {
   return response;
 }
 
-SchemeResponse error_response(std::string_view text) {
-  SchemeResponse response;
+backend::SchemeResponse error_response(std::string_view text) {
+  backend::SchemeResponse response;
   response.status = 400;
   response.headers = cors_headers();
   response.headers.emplace_back("Content-Type", kTextType);
@@ -376,8 +311,8 @@ SchemeResponse error_response(std::string_view text) {
   return response;
 }
 
-SchemeResponse dropped_response() {
-  SchemeResponse response;
+backend::SchemeResponse dropped_response() {
+  backend::SchemeResponse response;
   response.status = 403;
   response.headers = cors_headers();
   response.headers.emplace_back("Content-Type", kTextType);
@@ -388,14 +323,14 @@ Result<PostedMessage> read_message(std::string_view message, std::string_view ex
   PostedMessage out;
   out.invoke_key = std::string(message.substr(0, expected_key.size()));
   if (!invoke_keys_equal(out.invoke_key, expected_key)) return out;
-  if (message.size() > kMaxCallBytes) return Error{std::string(kCallTooLarge)};
+  if (message.size() > backend::kMaxCallBytes) return Error{std::string(errors::kCallTooLarge)};
   message.remove_prefix(expected_key.size());
   if (message.size() < kPageTokenLength) return Error{std::string(errors::kInvalidMessage)};
   out.page_token = std::string(message.substr(0, kPageTokenLength));
   message.remove_prefix(kPageTokenLength);
   const auto line = message.find('\n');
   // Only the head of a text over the limit comes this far, without its line feed.
-  if (line == std::string_view::npos) return Error{std::string(kCallTooLarge)};
+  if (line == std::string_view::npos) return Error{std::string(errors::kCallTooLarge)};
   out.document = std::string(message.substr(0, line));
   std::string_view calls = message.substr(line + 1);
   while (!calls.empty()) {
@@ -475,30 +410,18 @@ std::string message_reply(const Reply& reply) {
   } else {
     // Base64: a third more than the bytes, where a list of numbers is about four times as much,
     // and the bridge world decodes it with the engine's own Uint8Array.fromBase64.
+    // Encoded straight into the reply, with room for the most the encoder writes.
     const Bytes& bytes = std::get<Bytes>(reply.value);
-    std::unique_ptr<gchar, decltype(&g_free)> encoded(g_base64_encode(bytes.data(), bytes.size()),
-                                                      &g_free);
     out += '6';
-    out += encoded.get();
+    const std::size_t at = out.size();
+    out.resize(at + (bytes.size() / 3 + 1) * 4 + 4);
+    gint state = 0, save = 0;
+    gsize written =
+        g_base64_encode_step(bytes.data(), bytes.size(), FALSE, out.data() + at, &state, &save);
+    written += g_base64_encode_close(FALSE, out.data() + at + written, &state, &save);
+    out.resize(at + written);
   }
   return out;
-}
-
-std::string reply_script(std::uint32_t callback, std::uint32_t error, const Reply& reply) {
-  std::string script = "(function () { var b = window.";
-  script += names::kBridgeGlobal;
-  script += "; if (b) b.runCallback(";
-  script += std::to_string(reply.is_error ? error : callback);
-  script += ", ";
-  if (const Json* json = std::get_if<Json>(&reply.value)) {
-    script += to_json_text(*json);
-  } else {
-    script += "new Uint8Array(";
-    append_byte_array(script, std::get<Bytes>(reply.value));
-    script += ").buffer";
-  }
-  script += "); })();";
-  return script;
 }
 
 }  // namespace lumex::bridge

@@ -59,14 +59,7 @@
 
 namespace lumex::bridge {
 
-using backend::kAssetScheme;
-using backend::kBridgeScheme;
-using backend::kBridgeWorldName;
-using backend::kMaxCallBytes;
-using backend::kMessageHandlerName;
-using backend::SchemeRequest;
-using backend::SchemeResponse;
-static_assert(kMessageHandlerName == names::kMessageHandler);
+static_assert(backend::kMessageHandlerName == names::kMessageHandler);
 
 // Texts longer than this many characters cross between the page's scripts, the bridge world and
 // the back-end beside their heads rather than joined to them (see above and transport.js).
@@ -94,26 +87,27 @@ bool scheme_key_matches(const Headers& headers, std::string_view expected_key);
 // Turns a scheme request into a page call; fails with a text for a malformed request (which the
 // back-end answers with error_response()). With a wrong invoke key the call carries only that
 // key, for the dispatcher to drop, and nothing else of the request is read.
-Result<PageCall> call_from_scheme_request(SchemeRequest request, std::string_view expected_key);
+Result<PageCall> call_from_scheme_request(backend::SchemeRequest request,
+                                          std::string_view expected_key);
 // The arguments of a body in parts (see above), `lengths` being the parts header's text; fails
 // with errors::kInvalidByteParts, or with the JSON text's own error (kInvalidJsonBody,
-// kCallTooDeep).
+// errors::kCallTooDeep).
 Result<Json> payload_from_parts(std::span<const std::uint8_t> body, std::string_view lengths);
 // The response for a reply (result or error) of a scheme call.
-SchemeResponse scheme_response(const Reply& reply);
+backend::SchemeResponse scheme_response(const Reply& reply);
 // The answer to a preflight request.
-SchemeResponse preflight_response();
+backend::SchemeResponse preflight_response();
 // The answer to a malformed request (status 400, the text as body), and to a dropped call
 // (status 403, empty). Neither carries the answer header, so the page runs no callback.
-SchemeResponse error_response(std::string_view text);
-SchemeResponse dropped_response();
+backend::SchemeResponse error_response(std::string_view text);
+backend::SchemeResponse dropped_response();
 
 // A posted message read up to its calls. With a wrong invoke key only that key is read, for the
 // dispatcher to drop. The call texts are views into the message, one per line: a document's first
 // message has none (it only names the token); a message the bridge world sends later holds the
 // calls its page made in one turn, one JSON text each (JSON text holds no raw line feed). A text
-// over kMaxCallBytes, or a head without the line feed, fails with kCallTooLarge; a head too short
-// for the token fails with errors::kInvalidMessage.
+// over kMaxCallBytes, or a head without the line feed, fails with errors::kCallTooLarge; a head too
+// short for the token fails with errors::kInvalidMessage.
 struct PostedMessage {
   std::string invoke_key;
   std::string page_token;
@@ -134,11 +128,5 @@ Result<PageCall> call_from_message(std::string_view message, std::string_view pa
 // or "0" for an error, then "j" and the JSON text of the value, or "6" and raw bytes in base64.
 // Neither holds a line feed, so the lines of a message's calls join into one reply.
 std::string message_reply(const Reply& reply);
-// For a call whose answer is delivered by evaluating a script in the page: calls the bridge
-// object's runCallback with the result or the error callback and the value.
-std::string reply_script(std::uint32_t callback, std::uint32_t error, const Reply& reply);
-
-// JSON text of a value as the page reads it (invalid UTF-8 replaced, never an exception).
-std::string to_json_text(const Json& value);
 
 }  // namespace lumex::bridge

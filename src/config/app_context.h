@@ -16,7 +16,6 @@ namespace lumex {
 struct AppContext {
   config::ConfigRecord config;
   config::PackageInfo package;
-  std::optional<std::string_view> app_icon;  // absent in this program
   std::optional<config::Image> default_window_icon;
   access::AccessData access;
   config::Assets assets;

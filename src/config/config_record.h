@@ -185,6 +185,13 @@ struct BuildConfig {
   std::optional<std::vector<std::string>> features;
   std::vector<std::string> additional_watch_folders;
   bool remove_unused_commands = false;
+
+  // The address the application's own pages lie under, when the front end is remote.
+  std::optional<lumex::Url> frontend_url() const {
+    if (!frontend_location) return std::nullopt;
+    if (const lumex::Url* url = std::get_if<lumex::Url>(&*frontend_location)) return *url;
+    return std::nullopt;
+  }
 };
 
 // The package kinds to build: all of them, one, or a list.

@@ -16,7 +16,6 @@ Result<AppContext> create_context() {
 
   return AppContext{std::move(*record),
                     std::move(*package),
-                    std::nullopt,
                     default_window_icon(),
                     access::compiled_access_data(),
                     Assets{},

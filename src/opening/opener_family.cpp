@@ -6,10 +6,10 @@
 #include "access/access_state.h"
 #include "base/url.h"
 #include "bridge/args.h"
-#include "bridge/host.h"
-#include "opening/errors.h"
+#include "bridge/shell_services.h"
 #include "opening/families.h"
 #include "opening/opener_scope.h"
+#include "opening/opening_errors.h"
 #include "platform/files.h"
 
 namespace lumex::opening {
@@ -111,7 +111,7 @@ class OpenerFamily final : public bridge::CommandFamily {
 
   std::string_view name() const override { return "opener"; }
 
-  bool handle(bridge::CommandCall& call, bridge::Host& host) override {
+  bool handle(bridge::CommandCall& call, bridge::ShellServices& host) override {
     enum class Command { OpenUrl, OpenPath, Reveal };
     Command command;
     if (call.command == "open_url") {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "opening/errors.h"
+#include "opening/opening_errors.h"
 #include "platform/dirs.h"
 
 namespace lumex::opening {

@@ -17,7 +17,7 @@ class ShellPlugin final : public shell::Plugin {
 
   std::string_view name() const override { return "shell"; }
 
-  Result<void> initialize(const Json& settings, bridge::Host&) override {
+  Result<void> initialize(const Json& settings, bridge::ShellServices&) override {
     auto pattern = ShellOpenPattern::from_settings(settings);
     if (!pattern) return pattern.error();
     pattern_ = std::move(pattern).value();
@@ -44,7 +44,7 @@ class OpenerPlugin final : public shell::Plugin {
 
   std::string_view name() const override { return "opener"; }
 
-  Result<void> initialize(const Json& settings, bridge::Host&) override {
+  Result<void> initialize(const Json& settings, bridge::ShellServices&) override {
     if (settings.is_null()) return {};
     if (!settings.is_object()) return Error{"opener plug-in settings must be an object"};
     const auto literal_dot = settings.find("requireLiteralLeadingDot");

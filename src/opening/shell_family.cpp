@@ -1,9 +1,9 @@
 #include <string>
 
 #include "bridge/args.h"
-#include "bridge/host.h"
-#include "opening/errors.h"
+#include "bridge/shell_services.h"
 #include "opening/families.h"
+#include "opening/opening_errors.h"
 #include "platform/log.h"
 
 namespace lumex::opening {
@@ -48,7 +48,7 @@ class ShellFamily final : public bridge::CommandFamily {
 
   std::string_view name() const override { return "shell"; }
 
-  bool handle(bridge::CommandCall& call, bridge::Host& host) override {
+  bool handle(bridge::CommandCall& call, bridge::ShellServices& host) override {
     if (call.command != "open") return false;
     auto job = std::make_shared<Job>(
         Job{std::move(call.command), std::move(call.payload), std::move(call.answer)});

@@ -6,7 +6,8 @@
 #include <array>
 #include <utility>
 
-#include "opening/errors.h"
+#include "base/ascii.h"
+#include "opening/opening_errors.h"
 
 namespace lumex::opening {
 
@@ -86,8 +87,7 @@ std::optional<std::string_view> program_application(std::string_view name) {
       {"chromium", "Chromium"},
       {"safari", "Safari"},
   }};
-  std::string lower(name);
-  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  const std::string lower = ascii_lowered(name);
   for (const Program& program : kPrograms) {
     if (program.name == lower) return program.application;
   }

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "config/build_settings.h"
-#include "opening/errors.h"
+#include "opening/opening_errors.h"
 #include "platform/launch.h"
 
 namespace lumex::opening {

@@ -29,7 +29,8 @@ class Builder {
   Builder& invoke_handler(bridge::AppCommandHandler handler);
 
   // Builds the application and runs the event loop on the calling thread. Returns an error only
-  // when building fails; otherwise ends the process with the loop's exit status.
+  // when building fails; otherwise, once the loop ends, ends the process with status 0 without
+  // running destructors (threads such as the heartbeat's are never joined).
   Result<void> run(AppContext&& context) &&;
 
   const std::vector<std::unique_ptr<Plugin>>& plugins() const { return plugins_; }

@@ -1,46 +1,34 @@
-// What the standard menu items do: the same on every back-end, carried out through its hooks.
-#include "bridge/ports.h"
-#include "shell/runtime.h"
+#include "shell/menu_actions.h"
 
 namespace lumex::shell {
 
-namespace {
-
-std::shared_ptr<bridge::WebviewPort> webview_of(
-    const std::vector<std::shared_ptr<bridge::WebviewPort>>& webviews, std::string_view window) {
-  for (const auto& webview : webviews) {
-    if (webview->window_label() == window) return webview;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-void Runtime::menu_action(std::string_view label, StandardAction action) {
+void choose_standard(backend::StandardAction action, std::string_view window_label,
+                     const MenuActionTargets& targets) {
   using backend::EditCommand;
-  const std::shared_ptr<bridge::WindowPort> target = window(label);
+  using backend::StandardAction;
+  const auto& window = targets.window;
   const auto edit = [&](EditCommand command) {
-    if (auto webview = webview_of(webviews(), label)) webview->edit(command);
+    if (targets.webview) targets.webview->edit(command);
   };
   switch (action) {
     case StandardAction::About:
-      return backend_->show_about(menu_.about, label);
+      return targets.backend.show_about(targets.about, window_label);
     case StandardAction::Quit:
-      return backend_->quit();
+      return targets.backend.quit();
     case StandardAction::Hide:
     case StandardAction::Minimize:
-      if (target) target->minimize();
+      if (window) window->minimize();
       return;
     case StandardAction::CloseWindow:
       // The page's beforeunload may ask first.
-      if (auto webview = webview_of(webviews(), label)) return webview->try_close();
-      if (target) target->close();
+      if (targets.webview) return targets.webview->try_close();
+      if (window) window->close();
       return;
     case StandardAction::Zoom:
-      if (target) target->toggle_maximize();
+      if (window) window->toggle_maximize();
       return;
     case StandardAction::ToggleFullScreen:
-      if (target) target->set_fullscreen(!target->is_fullscreen());
+      if (window) window->set_fullscreen(!window->state().fullscreen);
       return;
     case StandardAction::Undo:
       return edit(EditCommand::Undo);

@@ -1,10 +1,10 @@
-// The two roads of a page call from the back-end into the dispatcher (custom scheme, script
-// message) and the asset scheme beside them. Answers hop back to the main thread here, once.
+#include "shell/page_transport.h"
+
+#include "bridge/errors.h"
 #include "bridge/invoke_key.h"
 #include "bridge/message_batch.h"
 #include "bridge/transport.h"
 #include "platform/files.h"
-#include "shell/runtime.h"
 
 namespace lumex::shell {
 
@@ -20,49 +20,53 @@ backend::SchemeResponse asset_response(const AppContext& context, std::string_vi
 
 }  // namespace
 
-bool Runtime::wants_body(const backend::SchemeRequest& request) const {
+bool wants_call_body(const backend::SchemeRequest& request, std::string_view invoke_key) {
   // A bridge request without the key costs no more than its headers.
   return request.scheme == backend::kBridgeScheme && request.method != "OPTIONS" &&
-         bridge::scheme_key_matches(request.headers, invoke_key());
+         bridge::scheme_key_matches(request.headers, invoke_key);
 }
 
-void Runtime::scheme_request(std::shared_ptr<bridge::WebviewPort> from,
-                             backend::SchemeRequest request,
-                             std::function<void(backend::SchemeResponse)> respond) {
+void answer_scheme_request(Runtime& runtime, std::shared_ptr<backend::WebviewPort> from,
+                           backend::SchemeRequest request,
+                           std::function<void(backend::SchemeResponse)> respond) {
+  const std::string& invoke_key = runtime.invoke_key();
   if (request.scheme == backend::kAssetScheme)
-    return respond(asset_response(context_, request.path));
+    return respond(asset_response(runtime.context(), request.path));
   if (request.method == "OPTIONS") return respond(bridge::preflight_response());
-  if (request.body_too_large) return respond(bridge::error_response(bridge::kCallTooLarge));
-  auto call = bridge::call_from_scheme_request(std::move(request), invoke_key());
+  if (request.body_too_large) return respond(bridge::error_response(bridge::errors::kCallTooLarge));
+  auto call = bridge::call_from_scheme_request(std::move(request), invoke_key);
   if (!call) return respond(bridge::error_response(call.error().message));
-  if (bridge::invoke_keys_equal(call->invoke_key, invoke_key())) {
+  if (bridge::invoke_keys_equal(call->invoke_key, invoke_key)) {
     // A call of a document that has been replaced is dropped: nothing of it may reach the next.
-    call->page = page_of(from, call->page_token);
+    call->page = runtime.page_of(from, call->page_token);
     if (call->page == nullptr) return respond(bridge::dropped_response());
   }
   call->webview = std::move(from);
-  dispatch(std::move(*call),
-           bridge::Answer([respond = std::move(respond)](std::optional<bridge::Reply> reply) {
-             auto response = reply ? bridge::scheme_response(*reply) : bridge::dropped_response();
-             backend::run_on_main([respond, response = std::move(response)] { respond(response); });
-           }));
+  runtime.dispatch(
+      std::move(*call),
+      bridge::Answer([respond = std::move(respond)](std::optional<bridge::Reply> reply) {
+        auto response = reply ? bridge::scheme_response(*reply) : bridge::dropped_response();
+        backend::run_on_main([respond, response = std::move(response)] { respond(response); });
+      }));
 }
 
-void Runtime::script_message(std::shared_ptr<bridge::WebviewPort> from, std::string message,
-                             std::function<void(std::optional<std::string>)> reply) {
-  auto posted = bridge::read_message(message, invoke_key());
+void answer_script_message(Runtime& runtime, std::shared_ptr<backend::WebviewPort> from,
+                           std::string message,
+                           std::function<void(std::optional<std::string>)> reply) {
+  const std::string& invoke_key = runtime.invoke_key();
+  auto posted = bridge::read_message(message, invoke_key);
   if (!posted) return reply(bridge::message_reply({true, Json(posted.error().message)}));
-  if (!bridge::invoke_keys_equal(posted->invoke_key, invoke_key())) {
+  if (!bridge::invoke_keys_equal(posted->invoke_key, invoke_key)) {
     // The dispatcher drops (and reports) a call with a wrong key; the reply goes unanswered.
     bridge::PageCall call;
     call.invoke_key = std::move(posted->invoke_key);
     call.webview = std::move(from);
-    dispatch(std::move(call), bridge::Answer([](std::optional<bridge::Reply>) {}));
+    runtime.dispatch(std::move(call), bridge::Answer([](std::optional<bridge::Reply>) {}));
     return reply(std::nullopt);
   }
   // A message of a document that has been replaced is dropped whole: nothing of it may reach
   // the next.
-  auto page = page_of(from, posted->page_token);
+  auto page = runtime.page_of(from, posted->page_token);
   if (page == nullptr || posted->calls.empty()) return reply(std::nullopt);
   auto batch = std::make_shared<bridge::MessageBatch>(posted->calls.size(), std::move(reply), page);
   const std::string page_url = from->url();
@@ -75,12 +79,13 @@ void Runtime::script_message(std::shared_ptr<bridge::WebviewPort> from, std::str
     call->page = page;
     call->webview = from;
     const std::uint32_t callback = call->callback, error = call->error;
-    dispatch(std::move(*call),
-             bridge::Answer([batch, i, callback, error](std::optional<bridge::Reply> answer) {
-               backend::run_on_main([batch, i, callback, error, answer = std::move(answer)] {
-                 batch->answered(i, callback, error, answer);
-               });
-             }));
+    runtime.dispatch(
+        std::move(*call),
+        bridge::Answer([batch, i, callback, error](std::optional<bridge::Reply> answer) {
+          backend::run_on_main([batch, i, callback, error, answer = std::move(answer)] {
+            batch->answered(i, callback, error, answer);
+          });
+        }));
   }
   batch->dispatched();
 }

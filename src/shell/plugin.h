@@ -12,7 +12,7 @@
 #include "bridge/command_family.h"
 
 namespace lumex::bridge {
-class Host;
+class ShellServices;
 }
 
 namespace lumex::shell {
@@ -22,7 +22,7 @@ class Plugin {
   virtual ~Plugin() = default;
   virtual std::string_view name() const = 0;
   // Called once while the shell builds the application; an error stops the run.
-  virtual Result<void> initialize(const Json& settings, bridge::Host& host) = 0;
+  virtual Result<void> initialize(const Json& settings, bridge::ShellServices& host) = 0;
   // The families this plug-in contributes (taken once, after initialize).
   virtual std::vector<std::unique_ptr<bridge::CommandFamily>> take_families() = 0;
   // Script injected into every page (wrapped in its own function scope); empty for none.

@@ -7,14 +7,15 @@
 #include "backend/keys.h"
 #include "base/fatal.h"
 #include "bridge/events/channel.h"
-#include "bridge/events/window_events.h"
+#include "bridge/events/window_emitter.h"
 #include "bridge/families/channel_data_family.h"
 #include "bridge/families/event_family.h"
 #include "bridge/invoke_key.h"
-#include "bridge/menu/menu_tree.h"
+#include "bridge/menu/menu_edits.h"
 #include "bridge/page_scripts.h"
-#include "bridge/ports.h"
 #include "platform/dirs.h"
+#include "shell/menu_actions.h"
+#include "shell/page_transport.h"
 
 namespace lumex::shell {
 
@@ -49,8 +50,9 @@ Result<std::shared_ptr<Runtime>> Runtime::create(AppContext context, ShellParts 
   auto invoke_key = bridge::make_invoke_key();
   if (!invoke_key) fatal_stop("failed to make the invoke key: " + invoke_key.error().message);
 
-  MenuModel menu = backend::default_menu(context.package.name, context.package.version_text(),
-                                         app_name, context.config.packaging.copyright);
+  backend::MenuModel menu =
+      backend::default_menu(context.package.name, context.package.version_text(), app_name,
+                            context.config.packaging.copyright);
   auto runtime = std::make_shared<Runtime>(std::move(context), std::move(*invoke_key), parts.setup,
                                            std::move(menu), parts.invoke_handler);
   runtime->context_.assets.setup();
@@ -58,7 +60,7 @@ Result<std::shared_ptr<Runtime>> Runtime::create(AppContext context, ShellParts 
   return runtime;
 }
 
-Runtime::Runtime(AppContext context, std::string invoke_key, SetupFn setup, MenuModel menu,
+Runtime::Runtime(AppContext context, std::string invoke_key, SetupFn setup, backend::MenuModel menu,
                  bridge::AppCommandHandler invoke_handler)
     : context_(std::move(context)),
       access_(context_.access),
@@ -86,7 +88,7 @@ Result<void> Runtime::add_plugins(std::vector<std::unique_ptr<Plugin>> plugins) 
   return {};
 }
 
-std::shared_ptr<bridge::WindowPort> Runtime::window(std::string_view label) {
+std::shared_ptr<backend::WindowPort> Runtime::window(std::string_view label) {
   std::lock_guard lock(views_lock_);
   for (const auto& window : windows_) {
     if (window->label() == label) return window;
@@ -94,21 +96,15 @@ std::shared_ptr<bridge::WindowPort> Runtime::window(std::string_view label) {
   return nullptr;
 }
 
-std::vector<std::shared_ptr<bridge::WebviewPort>> Runtime::webviews() {
+std::vector<std::shared_ptr<backend::WebviewPort>> Runtime::webviews() {
   std::lock_guard lock(views_lock_);
   return webviews_;
 }
 
 void Runtime::run_task(std::function<void()> task) { tasks_.submit(std::move(task)); }
 
-void Runtime::run_on_main(std::function<void()> fn) { backend::run_on_main(std::move(fn)); }
-
 std::optional<Url> Runtime::application_location() const {
-  const auto& location = context_.config.build.frontend_location;
-  if (location) {
-    if (const Url* url = std::get_if<Url>(&*location)) return *url;
-  }
-  return std::nullopt;
+  return context_.config.build.frontend_url();
 }
 
 std::optional<backend::IconRaster> Runtime::window_icon() const {
@@ -157,30 +153,30 @@ std::vector<std::string> Runtime::page_scripts(std::string_view window,
   return bridge::page_scripts(settings);
 }
 
-void Runtime::page_committed(const std::shared_ptr<bridge::WebviewPort>& webview) {
+void Runtime::page_committed(const std::shared_ptr<backend::WebviewPort>& webview) {
   pages_.committed(webview);
 }
 
-void Runtime::page_ended(const bridge::WebviewPort& webview) { pages_.ended(webview); }
+void Runtime::page_ended(const backend::WebviewPort& webview) { pages_.ended(webview); }
 
 std::shared_ptr<bridge::PageLoad> Runtime::page_of(
-    const std::shared_ptr<bridge::WebviewPort>& webview, std::string_view token) {
+    const std::shared_ptr<backend::WebviewPort>& webview, std::string_view token) {
   return pages_.for_call(webview, token);
 }
 
-void Runtime::webview_created(std::shared_ptr<bridge::WebviewPort> webview,
-                              std::shared_ptr<bridge::WindowPort> window) {
+void Runtime::webview_created(std::shared_ptr<backend::WebviewPort> webview,
+                              std::shared_ptr<backend::WindowPort> window) {
   std::lock_guard lock(views_lock_);
   if (window != nullptr) windows_.push_back(std::move(window));
   webviews_.push_back(std::move(webview));
 }
 
-std::shared_ptr<bridge::MenuNode> Runtime::default_menu() {
+std::shared_ptr<backend::MenuNode> Runtime::default_menu() {
   return backend::menu_tree(menu_, bridge::next_menu_item_id);
 }
 
 void Runtime::window_destroyed(std::string_view label) {
-  std::vector<std::shared_ptr<bridge::WebviewPort>> gone;
+  std::vector<std::shared_ptr<backend::WebviewPort>> gone;
   bool last = false;
   {
     std::lock_guard lock(views_lock_);
@@ -197,12 +193,13 @@ void Runtime::window_destroyed(std::string_view label) {
 }
 
 std::unique_ptr<backend::WindowEvents> Runtime::window_events(
-    std::shared_ptr<bridge::WindowPort> window, std::string webview_label) {
-  return std::make_unique<bridge::WindowEvents>(events_, window->label(), std::move(webview_label));
+    std::shared_ptr<backend::WindowPort> window, std::string webview_label) {
+  return std::make_unique<bridge::WindowEmitter>(events_, window->label(),
+                                                 std::move(webview_label));
 }
 
 void Runtime::come_forward(const std::string& startup_token) {
-  std::vector<std::shared_ptr<bridge::WindowPort>> windows;
+  std::vector<std::shared_ptr<backend::WindowPort>> windows;
   {
     std::lock_guard lock(views_lock_);
     windows = windows_;
@@ -212,6 +209,32 @@ void Runtime::come_forward(const std::string& startup_token) {
 
 bool Runtime::close_requested(std::string_view label) {
   return bridge::request_close(events_, label);
+}
+
+bool Runtime::wants_body(const backend::SchemeRequest& request) const {
+  return wants_call_body(request, invoke_key());
+}
+
+void Runtime::scheme_request(std::shared_ptr<backend::WebviewPort> from,
+                             backend::SchemeRequest request,
+                             std::function<void(backend::SchemeResponse)> respond) {
+  answer_scheme_request(*this, std::move(from), std::move(request), std::move(respond));
+}
+
+void Runtime::script_message(std::shared_ptr<backend::WebviewPort> from, std::string message,
+                             std::function<void(std::optional<std::string>)> reply) {
+  answer_script_message(*this, std::move(from), std::move(message), std::move(reply));
+}
+
+void Runtime::choose_standard(std::string_view label, backend::StandardAction action) {
+  MenuActionTargets targets{*backend_, menu_.about, window(label), nullptr};
+  for (const auto& webview : webviews()) {
+    if (webview->window_label() == label) {
+      targets.webview = webview;
+      break;
+    }
+  }
+  shell::choose_standard(action, label, targets);
 }
 
 void Runtime::dispatch(bridge::PageCall call, bridge::Answer answer) {

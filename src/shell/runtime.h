@@ -1,7 +1,7 @@
 #pragma once
 // The running shell: the application context, the access-control state, events, windows and web
 // views, the task pool and the dispatcher. Platform-neutral; the back-end drives it through
-// backend::Host and command families reach it through bridge::Host.
+// backend::Host and command families reach it through bridge::ShellServices.
 
 #include <memory>
 #include <mutex>
@@ -14,17 +14,14 @@
 #include "backend/menu_model.h"
 #include "bridge/dispatcher.h"
 #include "bridge/events/event_hub.h"
-#include "bridge/host.h"
 #include "bridge/page_load.h"
+#include "bridge/shell_services.h"
 #include "config/app_context.h"
 #include "shell/builder.h"
 #include "shell/task_pool.h"
 #include "shell/website_data.h"
 
 namespace lumex::shell {
-
-using backend::MenuModel;
-using backend::StandardAction;
 
 // What the builder collected, in registration order.
 struct ShellParts {
@@ -33,7 +30,7 @@ struct ShellParts {
   bridge::AppCommandHandler invoke_handler = nullptr;
 };
 
-class Runtime final : public bridge::Host,
+class Runtime final : public bridge::ShellServices,
                       public backend::Host,
                       public std::enable_shared_from_this<Runtime> {
  public:
@@ -43,18 +40,17 @@ class Runtime final : public bridge::Host,
   static Result<std::shared_ptr<Runtime>> create(AppContext context, ShellParts parts,
                                                  std::string_view app_name);
 
-  Runtime(AppContext context, std::string invoke_key, SetupFn setup, MenuModel menu,
+  Runtime(AppContext context, std::string invoke_key, SetupFn setup, backend::MenuModel menu,
           bridge::AppCommandHandler invoke_handler);
 
-  // bridge::Host
+  // bridge::ShellServices
   const AppContext& context() const override { return context_; }
   const access::AccessState& access() const override { return access_; }
   bridge::EventHub& events() override { return events_; }
-  std::shared_ptr<bridge::WindowPort> window(std::string_view label) override;
-  std::vector<std::shared_ptr<bridge::WebviewPort>> webviews() override;
-  std::shared_ptr<bridge::MenuNode> default_menu() override;
+  std::shared_ptr<backend::WindowPort> window(std::string_view label) override;
+  std::vector<std::shared_ptr<backend::WebviewPort>> webviews() override;
+  std::shared_ptr<backend::MenuNode> default_menu() override;
   void run_task(std::function<void()> task) override;
-  void run_on_main(std::function<void()> fn) override;
 
   // The back-end that runs the loop; before the first loop_ready().
   void attach(backend::Backend& backend) { backend_ = &backend; }
@@ -63,27 +59,27 @@ class Runtime final : public bridge::Host,
 
   // backend::Host
   void loop_ready() override;
-  const MenuModel& menu() const override { return menu_; }
+  const backend::MenuModel& menu() const override { return menu_; }
   std::string_view identifier() const override { return context_.config.identifier; }
   backend::WebsiteDataFolders website_data() const override {
     return website_data_folders(context_.config.identifier);
   }
   std::optional<Url> application_location() const override;
-  void menu_action(std::string_view window, StandardAction action) override;
+  void choose_standard(std::string_view window, backend::StandardAction action) override;
   std::optional<backend::IconRaster> window_icon() const override;
   bool close_requested(std::string_view label) override;
   // Forgets the window and its web views; ends the loop after the last one.
   void window_destroyed(std::string_view label) override;
-  std::unique_ptr<backend::WindowEvents> window_events(std::shared_ptr<bridge::WindowPort> window,
+  std::unique_ptr<backend::WindowEvents> window_events(std::shared_ptr<backend::WindowPort> window,
                                                        std::string webview_label) override;
-  void webview_created(std::shared_ptr<bridge::WebviewPort> webview,
-                       std::shared_ptr<bridge::WindowPort> window) override;
-  void page_committed(const std::shared_ptr<bridge::WebviewPort>& webview) override;
-  void page_ended(const bridge::WebviewPort& webview) override;
+  void webview_created(std::shared_ptr<backend::WebviewPort> webview,
+                       std::shared_ptr<backend::WindowPort> window) override;
+  void page_committed(const std::shared_ptr<backend::WebviewPort>& webview) override;
+  void page_ended(const backend::WebviewPort& webview) override;
   bool wants_body(const backend::SchemeRequest& request) const override;
-  void scheme_request(std::shared_ptr<bridge::WebviewPort> from, backend::SchemeRequest request,
+  void scheme_request(std::shared_ptr<backend::WebviewPort> from, backend::SchemeRequest request,
                       std::function<void(backend::SchemeResponse)> respond) override;
-  void script_message(std::shared_ptr<bridge::WebviewPort> from, std::string message,
+  void script_message(std::shared_ptr<backend::WebviewPort> from, std::string message,
                       std::function<void(std::optional<std::string>)> reply) override;
 
   // Scripts injected, in order, into every page of a web view.
@@ -91,7 +87,7 @@ class Runtime final : public bridge::Host,
   void dispatch(bridge::PageCall call, bridge::Answer answer);
   // The page load of a call from `webview`'s document `token`, or nothing when that document
   // has been replaced (the call is dropped).
-  std::shared_ptr<bridge::PageLoad> page_of(const std::shared_ptr<bridge::WebviewPort>& webview,
+  std::shared_ptr<bridge::PageLoad> page_of(const std::shared_ptr<backend::WebviewPort>& webview,
                                             std::string_view token);
   const std::string& invoke_key() const { return dispatcher_.invoke_key(); }
   // Plug-in scripts in registration order, as the plug-ins gave them (unwrapped).
@@ -105,7 +101,7 @@ class Runtime final : public bridge::Host,
   // What each web view's page holds natively; declared before what refers to it.
   bridge::PageLoads pages_;
   bridge::EventHub events_{pages_};
-  MenuModel menu_;
+  backend::MenuModel menu_;
   SetupFn setup_;
   bridge::Dispatcher dispatcher_;
   TaskPool tasks_{2};
@@ -113,8 +109,8 @@ class Runtime final : public bridge::Host,
   std::vector<std::string> plugin_scripts_;
 
   mutable std::mutex views_lock_;
-  std::vector<std::shared_ptr<bridge::WindowPort>> windows_;
-  std::vector<std::shared_ptr<bridge::WebviewPort>> webviews_;
+  std::vector<std::shared_ptr<backend::WindowPort>> windows_;
+  std::vector<std::shared_ptr<backend::WebviewPort>> webviews_;
   backend::Backend* backend_ = nullptr;
 };
 

@@ -201,7 +201,8 @@ class SecondStart(unittest.TestCase):
             self.assertEqual(app.window_ids(), [app.window])
             self.assertEqual(done_count(s), 1)
 
-    def test_with_a_session_bus_a_second_start_brings_the_window_forward(self):
+    def with_session_bus(self, then):
+        """Runs `then(s, app)` with a window manager, a session bus and the application on it."""
         s = session()
         if not s.start_window_manager():
             self.skipTest("openbox is not installed")
@@ -210,11 +211,26 @@ class SecondStart(unittest.TestCase):
         s.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         try:
             with lifecycle_page(s) as (_, app, _):
-                self.bring_forward_twice(s, app)
+                then(s, app)
         finally:
             s.env.clear()
             s.env.update(saved)
             bus.close()
+
+    def test_with_a_session_bus_a_second_start_brings_the_window_forward(self):
+        self.with_session_bus(self.bring_forward_twice)
+
+    def test_a_second_start_hands_its_startup_token_to_the_window(self):
+        """The token of the desktop's launch (X11 startup notification, or the Wayland activation
+        token) reaches the running window, which shows it to the window manager."""
+        def hand_tokens(s, app):
+            for variable, token in (("DESKTOP_STARTUP_ID", "lumex-e2e-startup-1"),
+                                    ("XDG_ACTIVATION_TOKEN", "lumex-e2e-activation-2")):
+                status, stderr = self.start_again({**s.env, variable: token})
+                self.assertEqual((status, stderr), (0, ""))
+                wait_until(lambda: f'"{token}"' in window_property(s, app.window,
+                                                                  "_NET_STARTUP_ID"))
+        self.with_session_bus(hand_tokens)
 
     def bring_forward_twice(self, s, app):
         """A second start, with and without a display, brings the minimised window forward."""
@@ -231,9 +247,13 @@ class SecondStart(unittest.TestCase):
         self.assertEqual(done_count(s), 1)
 
 
-def window_state(s, window):
-    return subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], env=s.env,
+def window_property(s, window, name):
+    return subprocess.run(["xprop", "-id", window, name], env=s.env,
                           capture_output=True, text=True, timeout=30).stdout
+
+
+def window_state(s, window):
+    return window_property(s, window, "_NET_WM_STATE")
 
 
 def wait_until(condition, timeout=15):

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk-a11y.h>
 
+#include "backend/gtk/gobject_ptr.h"
+
 namespace lumex::backend::gtk {
 
 namespace {
@@ -18,9 +20,8 @@ void name_if_icon_button(GtkWidget* widget, gpointer) {
       const gchar* meaning = atk_object_get_name(gtk_widget_get_accessible(child));
       if (has_text(meaning)) {
         atk_object_set_name(button, meaning);
-        gchar* tooltip = gtk_widget_get_tooltip_text(widget);
-        if (tooltip == nullptr) gtk_widget_set_tooltip_text(widget, meaning);
-        g_free(tooltip);
+        const GCharPtr tooltip(gtk_widget_get_tooltip_text(widget));
+        if (!tooltip) gtk_widget_set_tooltip_text(widget, meaning);
       }
     }
   }

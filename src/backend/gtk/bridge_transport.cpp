@@ -18,9 +18,13 @@ namespace {
 
 constexpr char kPortKey[] = "lumex-webview-port";
 
-Host* g_host = nullptr;
-
 using PortRef = std::weak_ptr<GtkWebviewPort>;
+
+// What a content manager's message handler reaches: the host, and the web view it serves.
+struct MessageTarget {
+  Host& host;
+  PortRef port;
+};
 
 std::shared_ptr<GtkWebviewPort> port_of(WebKitWebView* view) {
   if (view == nullptr) return nullptr;
@@ -30,9 +34,8 @@ std::shared_ptr<GtkWebviewPort> port_of(WebKitWebView* view) {
 
 void finish(WebKitURISchemeRequest* request, const SchemeResponse& response) {
   transferred(response.body.size());
-  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
+  const GBytesPtr bytes(g_bytes_new(response.body.data(), response.body.size()));
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto answer = adopt(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
   webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
@@ -87,9 +90,10 @@ SchemeRequest scheme_request(WebKitURISchemeRequest* request) {
   return out;
 }
 
-void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  Host& host = *static_cast<Host*>(data);
   SchemeRequest incoming = scheme_request(request);
-  if (g_host->wants_body(incoming)) {
+  if (host.wants_body(incoming)) {
     auto body = read_body(request);
     if (body) {
       transferred(body->size());
@@ -102,7 +106,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
   }
   // The request stays alive until the answer comes; its last reference goes on the main thread.
   auto pending = share_released_on_main(request);
-  g_host->scheme_request(
+  host.scheme_request(
       port_of(webkit_uri_scheme_request_get_web_view(request)), std::move(incoming),
       [pending](const SchemeResponse& response) { finish(pending.get(), response); });
 }
@@ -162,31 +166,31 @@ std::string message_text(JSCValue* value) {
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                            WebKitScriptMessageReply* reply, gpointer data) {
-  const auto port = static_cast<PortRef*>(data)->lock();
+  auto& target = *static_cast<MessageTarget*>(data);
+  const auto port = target.port.lock();
   if (port == nullptr) return FALSE;
   auto shared_reply = share_released_on_main(webkit_script_message_reply_ref(reply),
                                              webkit_script_message_reply_unref);
   auto context = share_released_on_main(jsc_value_get_context(value));
   std::string text = message_text(value);
   transferred(text.size());
-  g_host->script_message(port, std::move(text),
-                         [shared_reply, context](const std::optional<std::string>& answer) {
-                           // Nothing: the reply is released unanswered.
-                           if (!answer) return;
-                           transferred(answer->size());
-                           auto js = adopt(jsc_value_new_string(context.get(), answer->c_str()));
-                           webkit_script_message_reply_return_value(shared_reply.get(), js.get());
-                         });
+  target.host.script_message(
+      port, std::move(text), [shared_reply, context](const std::optional<std::string>& answer) {
+        // Nothing: the reply is released unanswered.
+        if (!answer) return;
+        transferred(answer->size());
+        auto js = adopt(jsc_value_new_string(context.get(), answer->c_str()));
+        webkit_script_message_reply_return_value(shared_reply.get(), js.get());
+      });
   return TRUE;
 }
 
 void delete_port_ref(gpointer data) { delete static_cast<PortRef*>(data); }
-void delete_port_ref_closure(gpointer data, GClosure*) { delete_port_ref(data); }
+void delete_message_target(gpointer data, GClosure*) { delete static_cast<MessageTarget*>(data); }
 
 }  // namespace
 
 void register_schemes(Host& host) {
-  g_host = &host;
   WebKitWebContext* context = web_context(host);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   const std::string bridge_scheme(kBridgeScheme), asset_scheme(kAssetScheme);
@@ -195,7 +199,8 @@ void register_schemes(Host& host) {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   }
   for (const std::string& scheme : {bridge_scheme, asset_scheme}) {
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, nullptr,
+    // The host outlives the web context: both last until the process ends.
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, &host,
                                            nullptr);
   }
 }
@@ -206,11 +211,10 @@ void attach_port(WebKitWebView* view, const std::shared_ptr<GtkWebviewPort>& por
 
 void connect_script_messages(Host& host, WebKitUserContentManager* manager,
                              const std::shared_ptr<GtkWebviewPort>& port) {
-  g_host = &host;
   const std::string name(kMessageHandlerName);
   const std::string signal = "script-message-with-reply-received::" + name;
-  g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_script_message), new PortRef(port),
-                        delete_port_ref_closure, GConnectFlags{});
+  g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_script_message),
+                        new MessageTarget{host, port}, delete_message_target, GConnectFlags{});
   // Only the bridge's own script world gets the channel: page scripts and frames cannot post.
   const std::string world(kBridgeWorldName);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, name.c_str(),

@@ -1,8 +1,10 @@
 #pragma once
-// Ownership of GLib objects and values: unique and shared owners that drop their reference (or
-// free the value) when they go.
+// Ownership of GLib and WebKit values: unique and shared owners that release what they hold
+// when they go, each with the release function of its type. No code of the back-end releases by
+// hand.
 
 #include <glib-object.h>
+#include <webkit2/webkit2.h>
 
 #include <memory>
 
@@ -10,30 +12,28 @@
 
 namespace lumex::backend::gtk {
 
-struct GObjectUnref {
-  void operator()(gpointer object) const {
-    if (object != nullptr) g_object_unref(object);
+// Calls `Release` on what it is given, unless that is null.
+template <class T, auto Release>
+struct Releaser {
+  void operator()(T* held) const {
+    if (held != nullptr) Release(held);
   }
 };
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
 
+// A unique owner of a `T` released by `Release` (g_object_unref, g_bytes_unref, g_free, ...).
+template <class T, auto Release>
+using GLibPtr = std::unique_ptr<T, Releaser<T, Release>>;
+
+using GObjectUnref = Releaser<void, g_object_unref>;
 template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-using GCharPtr = std::unique_ptr<char, GFree>;
+using GObjectPtr = std::unique_ptr<T, Releaser<T, g_object_unref>>;
+using GCharPtr = GLibPtr<char, g_free>;  // strings the caller must g_free
+using GBytesPtr = GLibPtr<GBytes, g_bytes_unref>;
+using GVariantPtr = GLibPtr<GVariant, g_variant_unref>;
+using UserScriptPtr = GLibPtr<WebKitUserScript, webkit_user_script_unref>;
+using ScriptDialogPtr = GLibPtr<WebKitScriptDialog, webkit_script_dialog_unref>;
 
-// An owner for any other GLib type, given the function that frees it: GLibPtr<GList, g_list_free>.
-template <auto Free>
-struct GLibFree {
-  template <class T>
-  void operator()(T* value) const {
-    if (value != nullptr) Free(value);
-  }
-};
-template <class T, auto Free>
-using GLibPtr = std::unique_ptr<T, GLibFree<Free>>;
-using GListPtr = GLibPtr<GList, g_list_free>;
+using GListPtr = GLibPtr<GList, g_list_free>;  // a list whose items are borrowed
 
 // Takes over a reference the caller already owns (a "transfer full" result).
 template <class T>
@@ -45,7 +45,7 @@ GObjectPtr<T> adopt(T* object) {
 template <class T>
 std::shared_ptr<T> share(T* object) {
   g_object_ref(object);
-  return std::shared_ptr<T>(object, GObjectUnref{});
+  return std::shared_ptr<T>(object, Releaser<T, g_object_unref>{});
 }
 
 // A copyable owner for WebKit and JavaScriptCore objects, which are not thread-safe: the owner may

@@ -13,7 +13,7 @@ namespace {
 constexpr int kIconSize = 16;
 
 struct Render {
-  PerformAction perform;
+  ChooseStandard choose_standard;
   gpointer target;
 };
 
@@ -26,9 +26,9 @@ struct ItemAction {
 void on_activate(GtkMenuItem*, gpointer data) {
   auto* item = static_cast<ItemAction*>(data);
   if (item->node->kind == MenuKind::Predefined) {
-    item->render.perform(item->render.target, item->node->action);
+    item->render.choose_standard(item->render.target, item->node->action);
   } else {
-    activate(*item->node);
+    choose(*item->node);
   }
 }
 
@@ -51,11 +51,10 @@ GtkWidget* icon_image(const MenuIcon& icon) {
   GObjectPtr<GdkPixbuf> pixbuf;
   if (icon.image) {
     const RgbaImage& image = *icon.image;
-    auto bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+    const GBytesPtr bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));
     auto full = adopt(gdk_pixbuf_new_from_bytes(
-        bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
         static_cast<int>(image.height), static_cast<int>(image.width * 4)));
-    g_bytes_unref(bytes);
     pixbuf = adopt(gdk_pixbuf_scale_simple(full.get(), kIconSize, kIconSize, GDK_INTERP_BILINEAR));
   } else if (!icon.path.empty()) {
     pixbuf =
@@ -90,13 +89,12 @@ GtkWidget* labelled_item(const MenuNode& node) {
   if ((node.kind == MenuKind::Icon || node.kind == MenuKind::Submenu) && node.icon) {
     if (GtkWidget* image = icon_image(*node.icon)) {
       // An image before the label, in a box that takes the label's place.
-      GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
-      g_object_ref(label);
-      gtk_container_remove(GTK_CONTAINER(item), label);
+      // Held while it moves from the item into the box.
+      const auto label = adopt(GTK_WIDGET(g_object_ref(gtk_bin_get_child(GTK_BIN(item)))));
+      gtk_container_remove(GTK_CONTAINER(item), label.get());
       GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
       gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
-      gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
-      g_object_unref(label);
+      gtk_box_pack_start(GTK_BOX(box), label.get(), FALSE, FALSE, 0);
       gtk_container_add(GTK_CONTAINER(item), box);
     }
   }
@@ -152,17 +150,17 @@ GdkModifierType modifiers_of(const KeyChord& chord) {
   return static_cast<GdkModifierType>(mods);
 }
 
-void fill_menu_bar(GtkWidget* bar, const std::shared_ptr<MenuNode>& menu, PerformAction perform,
-                   gpointer target) {
+void fill_menu_bar(GtkWidget* bar, const std::shared_ptr<MenuNode>& menu,
+                   ChooseStandard choose_standard, gpointer target) {
   gtk_container_foreach(
       GTK_CONTAINER(bar), [](GtkWidget* item, gpointer) { gtk_widget_destroy(item); }, nullptr);
-  fill(GTK_MENU_SHELL(bar), *menu, Render{perform, target});
+  fill(GTK_MENU_SHELL(bar), *menu, Render{choose_standard, target});
 }
 
-GtkWidget* build_menu(const std::shared_ptr<MenuNode>& menu, PerformAction perform,
+GtkWidget* build_menu(const std::shared_ptr<MenuNode>& menu, ChooseStandard choose_standard,
                       gpointer target) {
   GtkWidget* shell = gtk_menu_new();
-  fill(GTK_MENU_SHELL(shell), *menu, Render{perform, target});
+  fill(GTK_MENU_SHELL(shell), *menu, Render{choose_standard, target});
   return shell;
 }
 

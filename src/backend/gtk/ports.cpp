@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "backend/backend.h"
+#include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/memory_release.h"
 #include "backend/theme.h"
 
@@ -51,7 +52,7 @@ double GtkWindowPort::scale_factor() const {
   return window_ != nullptr ? gtk_widget_get_scale_factor(GTK_WIDGET(window_)) : 1.0;
 }
 
-GdkWindowState GtkWindowPort::state() const {
+GdkWindowState GtkWindowPort::gdk_state() const {
   GdkWindow* native = window_ != nullptr ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
   return native != nullptr ? gdk_window_get_state(native) : GdkWindowState{};
 }
@@ -100,40 +101,38 @@ PhysicalSize GtkWindowPort::outer_size() const {
 
 std::string GtkWindowPort::theme() const {
   gboolean prefer_dark = FALSE;
-  gchar* theme_name = nullptr;
+  gchar* name = nullptr;
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark,
-               "gtk-theme-name", &theme_name, nullptr);
+               "gtk-theme-name", &name, nullptr);
+  const GCharPtr theme_name(name);
   // GTK_THEME forces a theme on the toolkit, as "Name" or "Name:variant".
   const char* forced = g_getenv("GTK_THEME");
   const std::string theme(
       theme_of({forced != nullptr ? std::optional<std::string_view>(forced) : std::nullopt,
-                theme_name != nullptr ? theme_name : "", prefer_dark != FALSE}));
-  g_free(theme_name);
+                theme_name ? theme_name.get() : "", prefer_dark != FALSE}));
   return theme;
 }
 
-bool GtkWindowPort::is_fullscreen() const { return (state() & GDK_WINDOW_STATE_FULLSCREEN) != 0; }
-bool GtkWindowPort::is_minimized() const { return (state() & GDK_WINDOW_STATE_ICONIFIED) != 0; }
-bool GtkWindowPort::is_maximized() const {
-  return window_ != nullptr && gtk_window_is_maximized(window_);
-}
-bool GtkWindowPort::is_focused() const {
-  return window_ != nullptr && gtk_window_is_active(window_);
-}
-bool GtkWindowPort::is_decorated() const {
-  return window_ != nullptr && gtk_window_get_decorated(window_);
-}
-bool GtkWindowPort::is_resizable() const {
-  return window_ != nullptr && gtk_window_get_resizable(window_);
-}
-bool GtkWindowPort::is_closable() const {
-  return window_ != nullptr && gtk_window_get_deletable(window_);
-}
-bool GtkWindowPort::is_visible() const {
-  return window_ != nullptr && gtk_widget_get_visible(GTK_WIDGET(window_));
-}
-bool GtkWindowPort::is_enabled() const {
-  return window_ != nullptr && gtk_widget_get_sensitive(GTK_WIDGET(window_));
+WindowState GtkWindowPort::state() const {
+  WindowState state;
+  state.maximizable = flags_.maximizable;
+  state.minimizable = flags_.minimizable;
+  state.always_on_top = flags_.always_on_top;
+  if (window_ == nullptr) {
+    state.decorated = state.resizable = state.closable = state.visible = state.enabled = false;
+    return state;
+  }
+  const GdkWindowState gdk = gdk_state();
+  state.fullscreen = (gdk & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  state.minimized = (gdk & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  state.maximized = gtk_window_is_maximized(window_) != FALSE;
+  state.focused = gtk_window_is_active(window_) != FALSE;
+  state.decorated = gtk_window_get_decorated(window_) != FALSE;
+  state.resizable = gtk_window_get_resizable(window_) != FALSE;
+  state.closable = gtk_window_get_deletable(window_) != FALSE;
+  state.visible = gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE;
+  state.enabled = gtk_widget_get_sensitive(GTK_WIDGET(window_)) != FALSE;
+  return state;
 }
 
 void GtkWindowPort::set_menu(std::shared_ptr<MenuNode> menu) {

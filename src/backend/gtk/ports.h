@@ -40,18 +40,7 @@ class GtkWindowPort final : public WindowPort {
   PhysicalSize inner_size() const override;
   PhysicalSize outer_size() const override;
   std::string theme() const override;
-  bool is_fullscreen() const override;
-  bool is_minimized() const override;
-  bool is_maximized() const override;
-  bool is_focused() const override;
-  bool is_decorated() const override;
-  bool is_resizable() const override;
-  bool is_maximizable() const override { return flags_.maximizable; }
-  bool is_minimizable() const override { return flags_.minimizable; }
-  bool is_closable() const override;
-  bool is_visible() const override;
-  bool is_enabled() const override;
-  bool is_always_on_top() const override { return flags_.always_on_top; }
+  WindowState state() const override;
   void toggle_maximize() override;
   void minimize() override;
   void set_fullscreen(bool on) override;
@@ -77,7 +66,7 @@ class GtkWindowPort final : public WindowPort {
   void popup_menu(std::shared_ptr<MenuNode> menu, std::optional<PhysicalPosition> at) override;
 
  private:
-  GdkWindowState state() const;
+  GdkWindowState gdk_state() const;
 
   std::shared_ptr<MenuNode> menu_;
   RenderMenu render_menu_;

@@ -66,16 +66,17 @@ void free_request(gpointer data) { delete static_cast<SaveRequest*>(data); }
 
 void on_save(GSimpleAction*, GVariant*, gpointer data) {
   auto* request = static_cast<SaveRequest*>(data);
-  auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&request->view));
-  if (view == nullptr) return;
+  const auto view = adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&request->view)));
+  if (!view) return;
   // The destination is asked for once the response names the file.
-  auto download = adopt(webkit_web_view_download_uri(view, request->address.c_str()));
+  auto download = adopt(webkit_web_view_download_uri(view.get(), request->address.c_str()));
   g_object_set_data(G_OBJECT(download.get()), kTargetKey,
                     GINT_TO_POINTER(static_cast<int>(request->target) + 1));
-  g_object_unref(view);
 }
 
 void on_chosen(GtkNativeDialog* chooser, int response, gpointer data) {
+  // The chooser and the download were handed to this handler: it releases both.
+  const GObjectPtr<GtkNativeDialog> own_chooser(chooser);
   GObjectPtr<WebKitDownload> download(WEBKIT_DOWNLOAD(data));
   if (response == GTK_RESPONSE_ACCEPT) {
     GCharPtr uri(gtk_file_chooser_get_uri(GTK_FILE_CHOOSER(chooser)));
@@ -86,7 +87,6 @@ void on_chosen(GtkNativeDialog* chooser, int response, gpointer data) {
     g_object_set_data(G_OBJECT(download.get()), kDeclinedKey, GINT_TO_POINTER(1));
     webkit_download_cancel(download.get());
   }
-  g_object_unref(chooser);
 }
 
 }  // namespace

@@ -129,9 +129,9 @@ void navigate(WebWindow* self, NavigationAction action) {
   }
 }
 
-void perform(gpointer target, StandardAction action) {
+void choose_standard(gpointer target, StandardAction action) {
   auto* self = static_cast<WebWindow*>(target);
-  self->host->menu_action(self->label, action);
+  self->host->choose_standard(self->label, action);
 }
 
 // Shows a rendering of `menu` in the menu bar.
@@ -141,10 +141,10 @@ void render_menu_bar(WebWindow* self, const std::shared_ptr<MenuNode>& menu) {
     gtk_box_pack_start(self->box, self->menu_bar, FALSE, FALSE, 0);
     gtk_box_reorder_child(self->box, self->menu_bar, 0);
   }
-  fill_menu_bar(self->menu_bar, menu, perform, self);
+  fill_menu_bar(self->menu_bar, menu, choose_standard, self);
   gtk_widget_show_all(self->menu_bar);
   // Full screen keeps the bar hidden, whichever menu it shows.
-  if (self->window_port->is_fullscreen()) gtk_widget_hide(self->menu_bar);
+  if (self->window_port->state().fullscreen) gtk_widget_hide(self->menu_bar);
 }
 
 // A context menu lives until it is closed; it is destroyed once the chosen item has run.
@@ -156,7 +156,7 @@ void on_menu_closed(GtkMenuShell* menu, gpointer) { g_idle_add(destroy_menu, men
 
 void show_popup(WebWindow* self, const std::shared_ptr<MenuNode>& tree,
                 std::optional<PhysicalPosition> at) {
-  GtkWidget* menu = build_menu(tree, perform, self);
+  GtkWidget* menu = build_menu(tree, choose_standard, self);
   GtkWidget* view = GTK_WIDGET(self->view);
   gtk_menu_attach_to_widget(GTK_MENU(menu), view, nullptr);
   g_signal_connect(menu, "deactivate", G_CALLBACK(on_menu_closed), nullptr);
@@ -265,12 +265,12 @@ std::shared_ptr<MenuNode> accelerated(WebWindow* self, const GdkEventKey* event,
 }
 
 // An item chosen by its accelerator does what a click on it does; a check item's mark follows.
-void activate_item(WebWindow* self, const std::shared_ptr<MenuNode>& item) {
+void choose_item(WebWindow* self, const std::shared_ptr<MenuNode>& item) {
   if (item->kind == MenuKind::Predefined) {
-    perform(self, item->action);
+    choose_standard(self, item->action);
     return;
   }
-  activate(*item);
+  choose(*item);
   if (item->kind == MenuKind::Check) self->window_port->set_menu(self->window_port->menu());
 }
 
@@ -292,7 +292,7 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
       return TRUE;
     }
     if (auto item = accelerated(self, event, chord_of(event))) {
-      activate_item(self, item);
+      choose_item(self, item);
       return TRUE;
     }
     return FALSE;
@@ -302,7 +302,7 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   if (self->life->page_alive() && gtk_window_propagate_key_event(window, event)) return TRUE;
   const KeyChord chord = chord_of(event);
   if (auto item = accelerated(self, event, chord)) {
-    activate_item(self, item);
+    choose_item(self, item);
     return TRUE;
   }
   if (auto action = navigation_key(chord)) {
@@ -564,14 +564,12 @@ std::string png_data_uri(const std::optional<IconRaster>& icon) {
   auto pixbuf = adopt(gdk_pixbuf_new_from_data(
       icon->rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon->width),
       static_cast<int>(icon->height), static_cast<int>(icon->width * 4), nullptr, nullptr));
-  gchar* png = nullptr;
+  gchar* saved = nullptr;
   gsize size = 0;
-  if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &png, &size, "png", nullptr, nullptr)) return {};
-  gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png), size);
-  std::string uri = std::string("data:image/png;base64,") + base64;
-  g_free(base64);
-  g_free(png);
-  return uri;
+  if (!gdk_pixbuf_save_to_buffer(pixbuf.get(), &saved, &size, "png", nullptr, nullptr)) return {};
+  const GCharPtr png(saved);
+  const GCharPtr base64(g_base64_encode(reinterpret_cast<const guchar*>(png.get()), size));
+  return std::string("data:image/png;base64,") + base64.get();
 }
 
 WebKitSettings* make_settings(const config::WindowSettings& settings) {
@@ -678,17 +676,15 @@ Result<void> create_web_window(Host& host, const WindowSpec& spec) {
 
   auto manager = adopt(webkit_user_content_manager_new());
   const std::string world(kBridgeWorldName);
-  WebKitUserScript* world_script = webkit_user_script_new_for_world(
+  const UserScriptPtr world_script(webkit_user_script_new_for_world(
       spec.bridge_world_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager.get(), world_script);
-  webkit_user_script_unref(world_script);
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager.get(), world_script.get());
   for (const std::string& script : spec.page_scripts) {
-    WebKitUserScript* user_script =
+    const UserScriptPtr user_script(
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager.get(), user_script);
-    webkit_user_script_unref(user_script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(manager.get(), user_script.get());
   }
   auto web_settings = adopt(make_settings(settings));
   // No media type needs a user gesture: the setting covers the gesture rule, the autoplay policy

@@ -24,9 +24,9 @@ struct Keeper {
   GtkWindow* window = nullptr;
   std::string path;
   bool knows_position = false;  // the display system tells a program where its window is
-  WindowState normal;           // the size and place the window has when not maximised
-  WindowState before;           // the ones it had before those
-  std::optional<WindowState> unsaved;
+  RememberedWindow normal;      // the size and place the window has when not maximised
+  RememberedWindow before;      // the ones it had before those
+  std::optional<RememberedWindow> unsaved;
   guint timer = 0;
   bool failed = false;  // a save failed: said once
 };
@@ -59,7 +59,7 @@ GdkWindowState state_of(GtkWindow* window) {
 // Notes the window's state now, to be saved once it stops changing.
 void changed(Keeper* keeper) {
   const GdkWindowState state = state_of(keeper->window);
-  WindowState now = keeper->normal;
+  RememberedWindow now = keeper->normal;
   now.maximized = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
   now.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   keeper->unsaved = now;
@@ -71,7 +71,7 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
   auto* keeper = static_cast<Keeper*>(data);
   // Maximised, full screen, tiled or minimised: the size to come back to stays the one before.
   if ((state_of(keeper->window) & kNotNormal) == 0) {
-    WindowState now = keeper->normal;
+    RememberedWindow now = keeper->normal;
     gtk_window_get_size(keeper->window, &now.width, &now.height);
     if (keeper->knows_position) {
       LogicalPoint at;
@@ -170,10 +170,11 @@ void place_window(GtkWindow* window, GtkWidget* menu_bar, const WindowSpec& spec
   configured.maximizable = settings.maximizable;
 
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
-  std::optional<WindowState> remembered;
+  std::optional<RememberedWindow> remembered;
   if (!spec.state_file.empty()) remembered = read_window_state(spec.state_file);
   const std::vector<LogicalArea> areas = work_areas(display);
-  const WindowState start = start_state(remembered, configured, areas, current_monitor(display));
+  const RememberedWindow start =
+      start_state(remembered, configured, areas, current_monitor(display));
 
   gtk_window_set_default_size(window, start.width, start.height);
   if (start.position) {

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <charconv>
 
+#include "backend/backend.h"
 #include "bridge/delivery.h"
 #include "bridge/errors.h"
 #include "bridge/page_load.h"
-#include "bridge/ports.h"
 
 namespace lumex::bridge {
 
@@ -22,7 +22,7 @@ std::optional<std::uint32_t> parse_decimal_u32(std::string_view digits) {
 }
 
 std::string invalid_channel_value(const Json& value) {
-  std::string shown = value.is_string() ? value.get<std::string>() : json_text(value);
+  std::string shown = value.is_string() ? value.get<std::string>() : to_json_text(value);
   return "invalid channel value `" + shown + "`, expected a string in the `" +
          std::string(kChannelPrefix) + "ID` format";
 }
@@ -71,7 +71,7 @@ Result<void> Channel::send(std::string delivery) {
 
 Result<void> Channel::send_json(const Json& message) {
   const std::uint32_t index = state_->counter.fetch_add(1);
-  std::string text = json_text(message);
+  std::string text = to_json_text(message);
   if (text.size() <= kMaxInlineJson) {
     return send(channel_message_delivery(state_->callback, index, text));
   }

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "backend/backend_fwd.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "bridge/command_key.h"
 #include "bridge/page_call.h"
 #include "bridge/page_names.h"
-#include "bridge/port_names.h"
 
 namespace lumex::bridge {
 

@@ -7,11 +7,11 @@
 #include <atomic>
 #include <utility>
 
+#include "backend/backend.h"
 #include "bridge/args.h"
 #include "bridge/delivery.h"
 #include "bridge/errors.h"
 #include "bridge/page_names.h"
-#include "bridge/ports.h"
 
 namespace lumex::bridge {
 
@@ -146,7 +146,7 @@ Result<void> EventHub::emit_impl(std::string_view event, const Json& payload,
   auto passes = [filter](const EventTarget& t) {
     return t.kind == EventTarget::Kind::Any || !filter || (*filter)(t);
   };
-  const std::string json = json_text(payload);
+  const std::string json = to_json_text(payload);
 
   std::vector<std::pair<EventId, std::shared_ptr<NativeHandler>>> natives;
   {

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/backend_fwd.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "bridge/events/event_target.h"
 #include "bridge/page_load.h"
-#include "bridge/port_names.h"
 
 namespace lumex::bridge {
 

@@ -1,6 +1,6 @@
 #include "bridge/families/app_family.h"
 
-#include "bridge/host.h"
+#include "bridge/shell_services.h"
 #include "config/app_context.h"
 #include "config/bundle_type.h"
 
@@ -12,7 +12,7 @@ class AppFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "app"; }
 
-  bool handle(CommandCall& call, Host& host) override {
+  bool handle(CommandCall& call, ShellServices& host) override {
     const AppContext& context = host.context();
     const std::string& command = call.command;
     Json result;

@@ -33,7 +33,7 @@ void fetch(CommandCall& call) {
 class ChannelDataFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return kChannelFamily; }
-  bool handle(CommandCall& call, Host&) override {
+  bool handle(CommandCall& call, ShellServices&) override {
     if (call.command != "fetch") return false;
     fetch(call);
     return true;

@@ -1,11 +1,11 @@
 #include "bridge/families/event_family.h"
 
+#include "backend/backend.h"
 #include "bridge/args.h"
 #include "bridge/errors.h"
 #include "bridge/events/event_hub.h"
-#include "bridge/host.h"
 #include "bridge/page_load.h"
-#include "bridge/ports.h"
+#include "bridge/shell_services.h"
 
 namespace lumex::bridge {
 
@@ -33,7 +33,7 @@ Result<Json> payload(const Args& args) {
   return *member == nullptr ? Json(nullptr) : **member;
 }
 
-void listen(CommandCall& call, Host& host) {
+void listen(CommandCall& call, ShellServices& host) {
   Args args(call);
   auto event = event_name(args);
   if (!event) return std::move(call.answer).reject(event.error().message);
@@ -47,7 +47,7 @@ void listen(CommandCall& call, Host& host) {
   std::move(call.answer).resolve(*id);
 }
 
-void unlisten(CommandCall& call, Host&) {
+void unlisten(CommandCall& call, ShellServices&) {
   Args args(call);
   auto event = event_name(args);
   if (!event) return std::move(call.answer).reject(event.error().message);
@@ -62,7 +62,7 @@ void answer_emit(CommandCall& call, const Result<void>& sent) {
   std::move(call.answer).resolve(nullptr);
 }
 
-void emit(CommandCall& call, Host& host) {
+void emit(CommandCall& call, ShellServices& host) {
   Args args(call);
   auto event = event_name(args);
   if (!event) return std::move(call.answer).reject(event.error().message);
@@ -71,7 +71,7 @@ void emit(CommandCall& call, Host& host) {
   answer_emit(call, host.events().emit(*event, *body));
 }
 
-void emit_to(CommandCall& call, Host& host) {
+void emit_to(CommandCall& call, ShellServices& host) {
   Args args(call);
   auto tgt = target(args);
   if (!tgt) return std::move(call.answer).reject(tgt.error().message);
@@ -85,7 +85,7 @@ void emit_to(CommandCall& call, Host& host) {
 class EventFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "event"; }
-  bool handle(CommandCall& call, Host& host) override {
+  bool handle(CommandCall& call, ShellServices& host) override {
     if (call.command == "listen") {
       listen(call, host);
     } else if (call.command == "unlisten") {

@@ -1,11 +1,11 @@
 #include "bridge/families/image_family.h"
 
+#include "backend/backend.h"
 #include "bridge/args.h"
 #include "bridge/errors.h"
-#include "bridge/host.h"
 #include "bridge/page_load.h"
-#include "bridge/ports.h"
 #include "bridge/resources.h"
+#include "bridge/shell_services.h"
 
 namespace lumex::bridge {
 
@@ -35,7 +35,7 @@ Result<std::vector<std::uint8_t>> to_bytes(const Json& value) {
   return bytes;
 }
 
-Result<std::shared_ptr<RgbaImage>> make_image(const Args& args) {
+Result<std::shared_ptr<backend::RgbaImage>> make_image(const Args& args) {
   auto width = args.u32("width");
   if (!width) return width.error();
   auto height = args.u32("height");
@@ -54,14 +54,15 @@ Result<std::shared_ptr<RgbaImage>> make_image(const Args& args) {
   }
   auto rgba = to_bytes(list);
   if (!rgba) return args.error("rgba", rgba.error().message);
-  return std::make_shared<RgbaImage>(RgbaImage{*width, *height, std::move(*rgba)});
+  return std::make_shared<backend::RgbaImage>(
+      backend::RgbaImage{*width, *height, std::move(*rgba)});
 }
 
 class ImageFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "image"; }
 
-  bool handle(CommandCall& call, Host&) override {
+  bool handle(CommandCall& call, ShellServices&) override {
     const std::string& command = call.command;
     if (command == "from_bytes" || command == "from_path") {
       std::move(call.answer).reject(errors::image_decoding_unsupported(command));

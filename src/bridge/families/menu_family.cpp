@@ -5,66 +5,33 @@
 #include <functional>
 #include <utility>
 
+#include "backend/backend.h"
 #include "bridge/args.h"
 #include "bridge/errors.h"
 #include "bridge/events/channel.h"
 #include "bridge/families/window_family.h"
-#include "bridge/host.h"
-#include "bridge/menu/menu_tree.h"
+#include "bridge/menu/menu_edits.h"
 #include "bridge/page_load.h"
-#include "bridge/ports.h"
 #include "bridge/resources.h"
+#include "bridge/shell_services.h"
 #include "config/app_context.h"
 
 namespace lumex::bridge {
 
 namespace {
 
-using A = StandardAction;
-
-struct PredefinedItem {
-  std::string_view name;  // as the page names it in the `item` option
-  A action;
-  std::string_view text;  // default text; "About", "Hide" and "Quit" get the application name
-  std::optional<Shortcut> shortcut;
-};
-
-Shortcut cmd(std::string key, bool shift = false) { return Shortcut{std::move(key), true, shift}; }
-
-const std::array<PredefinedItem, 18>& predefined_items() {
-  static const std::array<PredefinedItem, 18> items = {{
-      {"Separator", A::Separator, "", std::nullopt},
-      {"Copy", A::Copy, "&Copy", cmd("c")},
-      {"Cut", A::Cut, "Cu&t", cmd("x")},
-      {"Paste", A::Paste, "&Paste", cmd("v")},
-      {"SelectAll", A::SelectAll, "Select &All", cmd("a")},
-      {"Undo", A::Undo, "Undo", cmd("z")},
-      {"Redo", A::Redo, "Redo", cmd("z", true)},
-      {"Minimize", A::Minimize, "&Minimize", cmd("m")},
-      {"Maximize", A::Zoom, "Zoom", std::nullopt},
-      {"Fullscreen", A::ToggleFullScreen, "Toggle Full Screen",
-       Shortcut{"f", true, false, false, true}},
-      {"Hide", A::Hide, "Hide ", cmd("h")},
-      {"HideOthers", A::HideOthers, "Hide Others", Shortcut{"h", true, false, true, false}},
-      {"ShowAll", A::ShowAll, "Show All", std::nullopt},
-      {"CloseWindow", A::CloseWindow, "C&lose Window", cmd("w")},
-      {"Quit", A::Quit, "Quit ", cmd("q")},
-      {"About", A::About, "About ", std::nullopt},
-      {"Services", A::Services, "Services", std::nullopt},
-      {"BringAllToFront", A::BringAllToFront, "Bring All to Front", std::nullopt},
-  }};
-  return items;
+bool has_text(backend::MenuKind kind) { return kind != backend::MenuKind::Menu; }
+bool has_enabled(backend::MenuKind kind) {
+  return kind != backend::MenuKind::Menu && kind != backend::MenuKind::Predefined;
 }
-
-bool has_text(MenuKind kind) { return kind != MenuKind::Menu; }
-bool has_enabled(MenuKind kind) { return kind != MenuKind::Menu && kind != MenuKind::Predefined; }
-bool has_accelerator(MenuKind kind) {
-  return kind == MenuKind::MenuItem || kind == MenuKind::Check || kind == MenuKind::Icon;
+bool has_accelerator(backend::MenuKind kind) {
+  return kind == backend::MenuKind::MenuItem || kind == backend::MenuKind::Check ||
+         kind == backend::MenuKind::Icon;
 }
 
 // What a `new` call or a nested options object builds from.
-struct Build {
-  Host& host;
+struct ItemBuilder {
+  ShellServices& host;
   ResourceTable& table;  // the calling page load's
   std::shared_ptr<PageLoad> page;
   // Sends an activated item's id to the page's channel; items nested or added later share it.
@@ -82,23 +49,24 @@ std::function<void(const std::string&)> send_to(Channel channel) {
   };
 }
 
-Result<std::shared_ptr<MenuNode>> build_node(Build& build, MenuKind kind, const Json& options);
+Result<std::shared_ptr<backend::MenuNode>> build_node(ItemBuilder& build, backend::MenuKind kind,
+                                                      const Json& options);
 
-Result<std::optional<MenuIcon>> read_icon(Build& build, const Json& value) {
-  if (value.is_null()) return std::optional<MenuIcon>{};
+Result<std::optional<backend::MenuIcon>> read_icon(ItemBuilder& build, const Json& value) {
+  if (value.is_null()) return std::optional<backend::MenuIcon>{};
   if (value.is_string())
-    return std::optional<MenuIcon>{MenuIcon{nullptr, value.get<std::string>()}};
+    return std::optional<backend::MenuIcon>{backend::MenuIcon{nullptr, value.get<std::string>()}};
   auto rid = to_u32(value);
   if (!rid)
     return Error{errors::invalid_type(describe_value(value), "an image rid, a path or null")};
   auto image = build.table.image(*rid);
   if (!image) return image.error();
-  return std::optional<MenuIcon>{MenuIcon{*image, {}}};
+  return std::optional<backend::MenuIcon>{backend::MenuIcon{*image, {}}};
 }
 
 // One element of an `items` list: a [rid, kind] reference to an item the page holds, or an
 // options object for a new item.
-Result<std::shared_ptr<MenuNode>> read_item(Build& build, const Json& value) {
+Result<std::shared_ptr<backend::MenuNode>> read_item(ItemBuilder& build, const Json& value) {
   if (value.is_array() && value.size() == 2 && value[1].is_string()) {
     auto rid = to_u32(value[0]);
     if (!rid) return Error{std::string(errors::kMenuItemOptions)};
@@ -112,24 +80,25 @@ Result<std::shared_ptr<MenuNode>> read_item(Build& build, const Json& value) {
     return *node;
   }
   if (!value.is_object()) return Error{std::string(errors::kMenuItemOptions)};
-  MenuKind kind = MenuKind::MenuItem;
+  backend::MenuKind kind = backend::MenuKind::MenuItem;
   if (value.contains("items")) {
-    kind = MenuKind::Submenu;
+    kind = backend::MenuKind::Submenu;
   } else if (value.contains("item")) {
-    kind = MenuKind::Predefined;
+    kind = backend::MenuKind::Predefined;
   } else if (value.contains("checked")) {
-    kind = MenuKind::Check;
+    kind = backend::MenuKind::Check;
   } else if (value.contains("icon")) {
-    kind = MenuKind::Icon;
+    kind = backend::MenuKind::Icon;
   }
   return build_node(build, kind, value);
 }
 
-Result<std::vector<std::shared_ptr<MenuNode>>> read_items(Build& build, const Json& list) {
+Result<std::vector<std::shared_ptr<backend::MenuNode>>> read_items(ItemBuilder& build,
+                                                                   const Json& list) {
   if (!list.is_array()) return Error{errors::invalid_type(describe_value(list), expect::kSequence)};
-  Build inner = build;
+  ItemBuilder inner = build;
   ++inner.level;
-  std::vector<std::shared_ptr<MenuNode>> items;
+  std::vector<std::shared_ptr<backend::MenuNode>> items;
   for (const Json& value : list) {
     if (inner.level > kMaxMenuDepth) return Error{std::string(errors::kMenuTooDeep)};
     if (++*inner.items_read > kMaxMenuItems) return Error{std::string(errors::kMenuTooLarge)};
@@ -140,7 +109,7 @@ Result<std::vector<std::shared_ptr<MenuNode>>> read_items(Build& build, const Js
   return items;
 }
 
-Result<void> read_predefined(Build& build, MenuNode& node, const Json& item) {
+Result<void> read_predefined(ItemBuilder& build, backend::MenuNode& node, const Json& item) {
   // A name ("Copy") or an object with one member named after the item ({"About": {...}}).
   std::string name;
   if (item.is_string()) {
@@ -150,7 +119,7 @@ Result<void> read_predefined(Build& build, MenuNode& node, const Json& item) {
   } else {
     return Error{errors::unknown_predefined_item(describe_value(item))};
   }
-  for (const PredefinedItem& known : predefined_items()) {
+  for (const backend::PredefinedItem& known : backend::predefined_items()) {
     if (known.name != name) continue;
     node.action = known.action;
     node.text = std::string(known.text);
@@ -174,24 +143,25 @@ Result<void> read_member(const Json& options, std::string_view key, T& out,
 
 Result<std::string> to_text(const Json& v) { return to_string(v); }
 
-Result<std::shared_ptr<MenuNode>> build_node(Build& build, MenuKind kind, const Json& options) {
+Result<std::shared_ptr<backend::MenuNode>> build_node(ItemBuilder& build, backend::MenuKind kind,
+                                                      const Json& options) {
   if (!options.is_null() && !options.is_object()) {
     return Error{errors::invalid_type(describe_value(options), expect::kMap)};
   }
   const Json& o = options.is_object() ? options : Json::object();
   // An options object may name a channel of its own; its nested items then use that one.
-  Build own = build;
+  ItemBuilder own = build;
   if (const auto handler = o.find("handler"); handler != o.end() && !handler->is_null()) {
     auto channel = Channel::from_arg(*handler, build.page);
     if (!channel) return Error{"handler: " + channel.error().message};
     own.handler = send_to(std::move(*channel));
   }
-  auto node = std::make_shared<MenuNode>();
+  auto node = std::make_shared<backend::MenuNode>();
   node->kind = kind;
   node->on_activate = own.handler;
   if (auto read = read_member(o, "id", node->id, &to_text); !read) return read.error();
   if (node->id.empty()) node->id = next_menu_item_id();
-  if (kind == MenuKind::Predefined) {
+  if (kind == backend::MenuKind::Predefined) {
     const auto item = o.find("item");
     if (item == o.end()) return Error{errors::unknown_predefined_item("null")};
     if (auto read = read_predefined(own, *node, *item); !read) return read.error();
@@ -219,7 +189,7 @@ Result<std::shared_ptr<MenuNode>> build_node(Build& build, MenuKind kind, const 
   return node;
 }
 
-Json item_answer(ResourceTable& table, const std::shared_ptr<MenuNode>& node) {
+Json item_answer(ResourceTable& table, const std::shared_ptr<backend::MenuNode>& node) {
   return Json::array({table.id_of(node), node->id, kind_name(node->kind)});
 }
 
@@ -227,7 +197,7 @@ class MenuFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "menu"; }
 
-  bool handle(CommandCall& call, Host& host) override {
+  bool handle(CommandCall& call, ShellServices& host) override {
     const std::string& command = call.command;
     const Args args(call);
     ResourceTable& table = resources_of(call.page);
@@ -259,7 +229,7 @@ class MenuFamily final : public CommandFamily {
     const bool kind_given = command != "is_checked" && command != "set_checked";
     auto node = node_of(table, args, kind_given);
     if (!node) return reject(call, node.error());
-    MenuNode& item = **node;
+    backend::MenuNode& item = **node;
     const std::string_view kind = kind_name(item.kind);
 
     if (command == "append" || command == "prepend" || command == "insert") {
@@ -272,7 +242,7 @@ class MenuFamily final : public CommandFamily {
       }
       auto list = args.required("items");
       if (!list) return reject(call, list.error());
-      Build build{host, table, call.page, item.on_activate};
+      ItemBuilder build{host, table, call.page, item.on_activate};
       auto items = read_items(build, **list);
       if (!items) return reject(call, items.error());
       if (auto inserted = insert_items(item, position, *items); !inserted) {
@@ -285,7 +255,7 @@ class MenuFamily final : public CommandFamily {
       auto ref = args.json("item");
       if (!ref) return reject(call, ref.error());
       if (!ref->is_array()) return reject(call, Error{std::string(errors::kMenuItemOptions)});
-      Build build{host, table, call.page, nullptr};
+      ItemBuilder build{host, table, call.page, nullptr};
       auto target = read_item(build, *ref);
       if (!target) return reject(call, target.error());
       if (auto removed = remove_item(item, **target); !removed) {
@@ -318,7 +288,7 @@ class MenuFamily final : public CommandFamily {
     if (command == "popup") return popup(call, host, args, *node);
     if (command == "text") {
       if (!has_text(item.kind)) return reject(call, Error{errors::menu_kind_lacks(kind, "text")});
-      return resolve(call, Json(display_text(item.text)));
+      return resolve(call, Json(backend::display_text(item.text)));
     }
     if (command == "set_text") {
       if (!has_text(item.kind)) return reject(call, Error{errors::menu_kind_lacks(kind, "text")});
@@ -338,7 +308,7 @@ class MenuFamily final : public CommandFamily {
       return changed(call, host, item);
     }
     if (command == "is_checked" || command == "set_checked") {
-      if (item.kind != MenuKind::Check) {
+      if (item.kind != backend::MenuKind::Check) {
         return reject(call, Error{errors::menu_kind_lacks(kind, "checked state")});
       }
       if (command == "is_checked") return resolve(call, Json(item.checked));
@@ -353,7 +323,7 @@ class MenuFamily final : public CommandFamily {
       }
       auto text = args.optional_string("accelerator");
       if (!text) return reject(call, text.error());
-      std::optional<Shortcut> shortcut;
+      std::optional<backend::Shortcut> shortcut;
       if (*text) {
         auto parsed = parse_accelerator(**text);
         if (!parsed) return reject(call, parsed.error());
@@ -363,12 +333,12 @@ class MenuFamily final : public CommandFamily {
       return changed(call, host, item);
     }
     // set_icon: icon items and submenus show one
-    if (item.kind != MenuKind::Icon && item.kind != MenuKind::Submenu) {
+    if (item.kind != backend::MenuKind::Icon && item.kind != backend::MenuKind::Submenu) {
       return reject(call, Error{errors::menu_kind_lacks(kind, "icon")});
     }
     auto icon = args.optional("icon");
     if (!icon) return reject(call, icon.error());
-    Build build{host, table, call.page, nullptr};
+    ItemBuilder build{host, table, call.page, nullptr};
     auto read = read_icon(build, *icon ? **icon : Json());
     if (!read) return reject(call, read.error());
     item.icon = std::move(*read);
@@ -386,8 +356,8 @@ class MenuFamily final : public CommandFamily {
   }
 
   // The menu node behind `rid`; with `kind_given`, the call's `kind` must name its kind.
-  static Result<std::shared_ptr<MenuNode>> node_of(ResourceTable& table, const Args& args,
-                                                   bool kind_given) {
+  static Result<std::shared_ptr<backend::MenuNode>> node_of(ResourceTable& table, const Args& args,
+                                                            bool kind_given) {
     auto rid = args.u32("rid");
     if (!rid) return rid.error();
     std::optional<std::string> kind;
@@ -404,7 +374,7 @@ class MenuFamily final : public CommandFamily {
     return node;
   }
 
-  bool make_new(CommandCall& call, Host& host, const Args& args, ResourceTable& table) {
+  bool make_new(CommandCall& call, ShellServices& host, const Args& args, ResourceTable& table) {
     auto kind_text = args.string("kind");
     if (!kind_text) return reject(call, kind_text.error());
     const auto kind = kind_from_name(*kind_text);
@@ -419,23 +389,23 @@ class MenuFamily final : public CommandFamily {
       if (!channel) return reject(call, args.error("handler", channel.error().message));
       handler = send_to(std::move(*channel));
     }
-    Build build{host, table, call.page, std::move(handler)};
+    ItemBuilder build{host, table, call.page, std::move(handler)};
     auto node = build_node(build, *kind, *options ? **options : Json());
     if (!node) return reject(call, node.error());
     const ResourceId rid = table.add(*node);
     return resolve(call, Json::array({rid, (*node)->id}));
   }
 
-  bool set_as_menu(CommandCall& call, Host& host, const Args& args, ResourceTable& table,
+  bool set_as_menu(CommandCall& call, ShellServices& host, const Args& args, ResourceTable& table,
                    bool every_window) {
     auto menu = node_of(table, args, false);
     if (!menu) return reject(call, menu.error());
-    if ((*menu)->kind != MenuKind::Menu) {
+    if ((*menu)->kind != backend::MenuKind::Menu) {
       return reject(call, Error{errors::menu_kind_mismatch(args.u32("rid").value(),
                                                            kind_name((*menu)->kind), "Menu")});
     }
-    std::vector<std::shared_ptr<WindowPort>> windows;
-    std::shared_ptr<WindowPort> caller = call.webview ? call.webview->window() : nullptr;
+    std::vector<std::shared_ptr<backend::WindowPort>> windows;
+    std::shared_ptr<backend::WindowPort> caller = call.webview ? call.webview->window() : nullptr;
     if (every_window) {
       for (const auto& view : host.webviews()) {
         if (auto window = view->window()) windows.push_back(std::move(window));
@@ -450,7 +420,7 @@ class MenuFamily final : public CommandFamily {
     }
     // The answer is the menu the calling (or named) window showed; a window showing the default
     // menu hands out its tree as a new resource, so the page can put it back later.
-    std::shared_ptr<MenuNode> replaced = caller ? caller->menu() : nullptr;
+    std::shared_ptr<backend::MenuNode> replaced = caller ? caller->menu() : nullptr;
     if (auto app_menu = app_menu_.lock(); every_window && app_menu) replaced = app_menu;
     for (const auto& window : windows) {
       window->set_menu(*menu);
@@ -462,8 +432,8 @@ class MenuFamily final : public CommandFamily {
     return resolve(call, Json::array({table.id_of(replaced), replaced->id}));
   }
 
-  static bool popup(CommandCall& call, Host& host, const Args& args,
-                    const std::shared_ptr<MenuNode>& menu) {
+  static bool popup(CommandCall& call, ShellServices& host, const Args& args,
+                    const std::shared_ptr<backend::MenuNode>& menu) {
     if (!menu->is_container()) {
       return reject(call, Error{errors::menu_not_container(kind_name(menu->kind))});
     }
@@ -473,7 +443,7 @@ class MenuFamily final : public CommandFamily {
     if (!window) return reject(call, Error{errors::window_not_found(label->value_or(""))});
     auto at = args.optional("at");
     if (!at) return reject(call, at.error());
-    std::optional<PhysicalPosition> position;
+    std::optional<backend::PhysicalPosition> position;
     if (*at) {
       auto read = read_position(**at, window->scale_factor());
       if (!read) return reject(call, args.error("at", read.error().message));
@@ -484,7 +454,7 @@ class MenuFamily final : public CommandFamily {
   }
 
   // {x, y} in physical pixels, or {"Physical": {x, y}} / {"Logical": {x, y}}.
-  static Result<PhysicalPosition> read_position(const Json& value, double scale) {
+  static Result<backend::PhysicalPosition> read_position(const Json& value, double scale) {
     const Json* point = &value;
     double factor = 1;
     if (value.is_object() && value.size() == 1) {
@@ -501,16 +471,16 @@ class MenuFamily final : public CommandFamily {
     if (!x) return x.error();
     auto y = to_f64((*point)["y"]);
     if (!y) return y.error();
-    return PhysicalPosition{to_pixel(*x * factor), to_pixel(*y * factor)};
+    return backend::PhysicalPosition{to_pixel(*x * factor), to_pixel(*y * factor)};
   }
 
   // A changed tree is shown anew in every window whose menu bar holds it.
-  static bool changed(CommandCall& call, Host& host, const MenuNode& item) {
+  static bool changed(CommandCall& call, ShellServices& host, const backend::MenuNode& item) {
     refresh_windows(host, item);
     return resolve(call, Json());
   }
-  static void refresh_windows(Host& host, const MenuNode& item) {
-    const MenuNode& tree = root_of(item);
+  static void refresh_windows(ShellServices& host, const backend::MenuNode& item) {
+    const backend::MenuNode& tree = root_of(item);
     for (const auto& view : host.webviews()) {
       auto window = view->window();
       if (!window) continue;
@@ -519,7 +489,7 @@ class MenuFamily final : public CommandFamily {
   }
 
   // Not owned: the menu goes when the page that set it does.
-  std::weak_ptr<MenuNode> app_menu_;
+  std::weak_ptr<backend::MenuNode> app_menu_;
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "bridge/args.h"
 #include "bridge/errors.h"
-#include "bridge/host.h"
+#include "bridge/shell_services.h"
 #include "config/app_context.h"
 #include "platform/dirs.h"
 
@@ -129,7 +129,7 @@ class PathFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "path"; }
 
-  bool handle(CommandCall& call, Host& host) override {
+  bool handle(CommandCall& call, ShellServices& host) override {
     const std::string& command = call.command;
     const Args args(call);
     if (command == "resolve_directory") {

@@ -1,11 +1,11 @@
 #include "bridge/families/resources_family.h"
 
+#include "backend/backend.h"
 #include "bridge/args.h"
 #include "bridge/errors.h"
-#include "bridge/host.h"
 #include "bridge/page_load.h"
-#include "bridge/ports.h"
 #include "bridge/resources.h"
+#include "bridge/shell_services.h"
 
 namespace lumex::bridge {
 
@@ -15,7 +15,7 @@ class ResourcesFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "resources"; }
 
-  bool handle(CommandCall& call, Host&) override {
+  bool handle(CommandCall& call, ShellServices&) override {
     if (call.command != "close") return false;
     auto rid = Args(call).u32("rid");
     if (!rid) {

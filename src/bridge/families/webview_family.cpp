@@ -1,10 +1,10 @@
 #include "bridge/families/webview_family.h"
 
+#include "backend/backend.h"
 #include "bridge/args.h"
 #include "bridge/errors.h"
 #include "bridge/families/window_family.h"
-#include "bridge/host.h"
-#include "bridge/ports.h"
+#include "bridge/shell_services.h"
 
 namespace lumex::bridge {
 
@@ -14,7 +14,7 @@ class WebviewFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "webview"; }
 
-  bool handle(CommandCall& call, Host& host) override {
+  bool handle(CommandCall& call, ShellServices& host) override {
     const std::string& command = call.command;
     if (command == "get_all_webviews") {
       Json list = Json::array();
@@ -40,8 +40,8 @@ class WebviewFamily final : public CommandFamily {
 
  private:
   // The web view named by `label`, or, when the page names none, the calling one.
-  static Result<std::shared_ptr<WebviewPort>> named_or_calling_webview(const CommandCall& call,
-                                                                       Host& host) {
+  static Result<std::shared_ptr<backend::WebviewPort>> named_or_calling_webview(
+      const CommandCall& call, ShellServices& host) {
     auto label = Args(call).optional_string("label");
     if (!label) return label.error();
     if (!*label) {

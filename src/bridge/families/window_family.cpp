@@ -5,16 +5,20 @@
 #include <cmath>
 #include <utility>
 
+#include "backend/backend.h"
 #include "bridge/args.h"
 #include "bridge/errors.h"
-#include "bridge/host.h"
-#include "bridge/ports.h"
+#include "bridge/shell_services.h"
 
 namespace lumex::bridge {
 
-Json to_json(const PhysicalPosition& position) { return {{"x", position.x}, {"y", position.y}}; }
-Json to_json(const PhysicalSize& size) { return {{"width", size.width}, {"height", size.height}}; }
-Json to_json(const Monitor& monitor) {
+Json to_json(const backend::PhysicalPosition& position) {
+  return {{"x", position.x}, {"y", position.y}};
+}
+Json to_json(const backend::PhysicalSize& size) {
+  return {{"width", size.width}, {"height", size.height}};
+}
+Json to_json(const backend::Monitor& monitor) {
   return {{"name", monitor.name},
           {"scaleFactor", monitor.scale_factor},
           {"position", to_json(monitor.position)},
@@ -28,47 +32,54 @@ int to_pixel(double coordinate) {
   return static_cast<int>(std::clamp(coordinate, -double{kMaxPixel}, double{kMaxPixel}));
 }
 
-Json to_json(const std::optional<Monitor>& monitor) { return monitor ? to_json(*monitor) : Json(); }
+Json to_json(const std::optional<backend::Monitor>& monitor) {
+  return monitor ? to_json(*monitor) : Json();
+}
 
 namespace {
 
-using Query = Json (*)(const WindowPort&);
+using Query = Json (*)(const backend::WindowPort&);
 
 // Queries of a window: the one named by `label`, else the calling page's own.
-constexpr std::array<std::pair<std::string_view, Query>, 23> kQueries = {{
-    {"title", [](const WindowPort& w) { return Json(w.title()); }},
-    {"scale_factor", [](const WindowPort& w) { return Json(w.scale_factor()); }},
-    {"inner_position", [](const WindowPort& w) { return to_json(w.inner_position()); }},
-    {"outer_position", [](const WindowPort& w) { return to_json(w.outer_position()); }},
-    {"inner_size", [](const WindowPort& w) { return to_json(w.inner_size()); }},
-    {"outer_size", [](const WindowPort& w) { return to_json(w.outer_size()); }},
-    {"theme", [](const WindowPort& w) { return Json(w.theme()); }},
-    {"is_fullscreen", [](const WindowPort& w) { return Json(w.is_fullscreen()); }},
-    {"is_minimized", [](const WindowPort& w) { return Json(w.is_minimized()); }},
-    {"is_maximized", [](const WindowPort& w) { return Json(w.is_maximized()); }},
-    {"is_focused", [](const WindowPort& w) { return Json(w.is_focused()); }},
-    {"is_decorated", [](const WindowPort& w) { return Json(w.is_decorated()); }},
-    {"is_resizable", [](const WindowPort& w) { return Json(w.is_resizable()); }},
-    {"is_maximizable", [](const WindowPort& w) { return Json(w.is_maximizable()); }},
-    {"is_minimizable", [](const WindowPort& w) { return Json(w.is_minimizable()); }},
-    {"is_closable", [](const WindowPort& w) { return Json(w.is_closable()); }},
-    {"is_visible", [](const WindowPort& w) { return Json(w.is_visible()); }},
-    {"is_enabled", [](const WindowPort& w) { return Json(w.is_enabled()); }},
-    {"is_always_on_top", [](const WindowPort& w) { return Json(w.is_always_on_top()); }},
+constexpr std::array<std::pair<std::string_view, Query>, 11> kQueries = {{
+    {"title", [](const backend::WindowPort& w) { return Json(w.title()); }},
+    {"scale_factor", [](const backend::WindowPort& w) { return Json(w.scale_factor()); }},
+    {"inner_position", [](const backend::WindowPort& w) { return to_json(w.inner_position()); }},
+    {"outer_position", [](const backend::WindowPort& w) { return to_json(w.outer_position()); }},
+    {"inner_size", [](const backend::WindowPort& w) { return to_json(w.inner_size()); }},
+    {"outer_size", [](const backend::WindowPort& w) { return to_json(w.outer_size()); }},
+    {"theme", [](const backend::WindowPort& w) { return Json(w.theme()); }},
     {"available_monitors",
-     [](const WindowPort& w) {
+     [](const backend::WindowPort& w) {
        Json list = Json::array();
-       for (const Monitor& m : w.available_monitors()) list.push_back(to_json(m));
+       for (const backend::Monitor& m : w.available_monitors()) list.push_back(to_json(m));
        return list;
      }},
-    {"current_monitor", [](const WindowPort& w) { return to_json(w.current_monitor()); }},
-    {"primary_monitor", [](const WindowPort& w) { return to_json(w.primary_monitor()); }},
-    {"cursor_position", [](const WindowPort& w) { return to_json(w.cursor_position()); }},
+    {"current_monitor", [](const backend::WindowPort& w) { return to_json(w.current_monitor()); }},
+    {"primary_monitor", [](const backend::WindowPort& w) { return to_json(w.primary_monitor()); }},
+    {"cursor_position", [](const backend::WindowPort& w) { return to_json(w.cursor_position()); }},
 }};
 
-Query find(std::string_view command) {
-  for (const auto& [name, query] : kQueries) {
-    if (name == command) return query;
+// The flags of a window's state, one query each.
+constexpr std::array<std::pair<std::string_view, bool backend::WindowState::*>, 12> kFlags = {{
+    {"is_fullscreen", &backend::WindowState::fullscreen},
+    {"is_minimized", &backend::WindowState::minimized},
+    {"is_maximized", &backend::WindowState::maximized},
+    {"is_focused", &backend::WindowState::focused},
+    {"is_decorated", &backend::WindowState::decorated},
+    {"is_resizable", &backend::WindowState::resizable},
+    {"is_maximizable", &backend::WindowState::maximizable},
+    {"is_minimizable", &backend::WindowState::minimizable},
+    {"is_closable", &backend::WindowState::closable},
+    {"is_visible", &backend::WindowState::visible},
+    {"is_enabled", &backend::WindowState::enabled},
+    {"is_always_on_top", &backend::WindowState::always_on_top},
+}};
+
+template <class Table>
+auto find(const Table& table, std::string_view command) -> decltype(table[0].second) {
+  for (const auto& [name, entry] : table) {
+    if (name == command) return entry;
   }
   return nullptr;
 }
@@ -77,7 +88,7 @@ class WindowFamily final : public CommandFamily {
  public:
   std::string_view name() const override { return "window"; }
 
-  bool handle(CommandCall& call, Host& host) override {
+  bool handle(CommandCall& call, ShellServices& host) override {
     const std::string& command = call.command;
     const Args args(call);
 
@@ -99,13 +110,16 @@ class WindowFamily final : public CommandFamily {
       std::move(call.answer).resolve(to_json((*window)->monitor_from_point(*x, *y)));
       return true;
     }
-    Query query = find(command);
-    if (query == nullptr && command != "internal_toggle_maximize") return false;
+    const Query query = find(kQueries, command);
+    bool backend::WindowState::*const flag = find(kFlags, command);
+    if (query == nullptr && flag == nullptr && command != "internal_toggle_maximize") return false;
 
     auto window = named_or_calling_window(call, host, args);
     if (!window) return reject(call, window.error());
     if (query != nullptr) {
       std::move(call.answer).resolve(query(**window));
+    } else if (flag != nullptr) {
+      std::move(call.answer).resolve(Json((*window)->state().*flag));
     } else {
       (*window)->toggle_maximize();
       std::move(call.answer).resolve(Json());
@@ -121,20 +135,21 @@ class WindowFamily final : public CommandFamily {
 
   // The window named by `label`, or, when the page names none (as the drag-region script does),
   // the calling page's own window.
-  static Result<std::shared_ptr<WindowPort>> named_or_calling_window(const CommandCall& call,
-                                                                     Host& host, const Args& args) {
+  static Result<std::shared_ptr<backend::WindowPort>> named_or_calling_window(
+      const CommandCall& call, ShellServices& host, const Args& args) {
     auto label = args.optional_string("label");
     if (!label) return label.error();
     return *label ? labelled_window(host, **label) : caller_window(call);
   }
 
-  static Result<std::shared_ptr<WindowPort>> labelled_window(Host& host, const std::string& label) {
+  static Result<std::shared_ptr<backend::WindowPort>> labelled_window(ShellServices& host,
+                                                                      const std::string& label) {
     auto window = host.window(label);
     if (!window) return Error{errors::window_not_found(label)};
     return window;
   }
 
-  static Result<std::shared_ptr<WindowPort>> caller_window(const CommandCall& call) {
+  static Result<std::shared_ptr<backend::WindowPort>> caller_window(const CommandCall& call) {
     auto window = call.webview ? call.webview->window() : nullptr;
     if (!window) return Error{errors::window_not_found("")};
     return window;

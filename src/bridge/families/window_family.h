@@ -3,17 +3,17 @@
 
 #include <memory>
 
+#include "backend/backend.h"
 #include "bridge/command_family.h"
-#include "bridge/ports.h"
 
 namespace lumex::bridge {
 
 std::unique_ptr<CommandFamily> make_window_family();
 
 // JSON forms of positions, sizes and monitors as the page receives them.
-Json to_json(const PhysicalPosition& position);
-Json to_json(const PhysicalSize& size);
-Json to_json(const Monitor& monitor);
+Json to_json(const backend::PhysicalPosition& position);
+Json to_json(const backend::PhysicalSize& size);
+Json to_json(const backend::Monitor& monitor);
 
 // The farthest a pixel coordinate from a page may lie from the origin: beyond any screen, and far
 // enough inside the int range that a toolkit may still add offsets to it.

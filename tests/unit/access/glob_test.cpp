@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 
 namespace lumex::access {
@@ -14,7 +16,57 @@ struct MatchCase {
   bool path;  // expected under kPathGlob
 };
 
+void PrintTo(const MatchCase& c, std::ostream* out) {
+  *out << '"' << c.pattern << "\" vs \"" << c.text << '"';
+}
+
 class GlobMatch : public ::testing::TestWithParam<MatchCase> {};
+
+// A case's name as a failure shows it: its number, the pattern and the text, with the pattern
+// characters spelled out ("[!a-c]x" is SetNotaDashcEndx).
+std::string spelled(const char* text) {
+  std::string out;
+  for (const char* c = text; *c != '\0'; ++c) {
+    switch (*c) {
+      case '*':
+        out += "Star";
+        break;
+      case '?':
+        out += "Any";
+        break;
+      case '[':
+        out += "Set";
+        break;
+      case ']':
+        out += "End";
+        break;
+      case '!':
+        out += "Not";
+        break;
+      case '-':
+        out += "Dash";
+        break;
+      case '.':
+        out += "Dot";
+        break;
+      case '/':
+        out += "Slash";
+        break;
+      case ':':
+        out += "Colon";
+        break;
+      default:
+        out += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
+  }
+  return out.empty() ? "Empty" : out;
+}
+
+std::string case_name(const ::testing::TestParamInfo<MatchCase>& info) {
+  std::string number = std::to_string(info.index);
+  if (number.size() < 2) number.insert(0, "0");
+  return number + "_" + spelled(info.param.pattern) + "_vs_" + spelled(info.param.text);
+}
 
 TEST_P(GlobMatch, InBothModes) {
   const MatchCase& c = GetParam();
@@ -63,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"**/*.txt", "a/b/c.TXT", false, true}, MatchCase{"**", "", true, true},
         // Many stars against a long non-match finish (failures are remembered).
         MatchCase{"*a*a*a*a*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-                  false, false}));
+                  false, false}),
+    case_name);
 
 TEST(Glob, SyntaxErrorsGiveThePosition) {
   struct ErrorCase {

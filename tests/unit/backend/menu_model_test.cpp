@@ -143,4 +143,17 @@ TEST(MenuModel, TreeHoldsEveryItemAsAPredefinedItem) {
 }
 
 }  // namespace
+// The one table the default menu and the page's predefined items read: every action has one row
+// of its own, under a name of its own.
+TEST(PredefinedItems, EveryActionHasOneRowUnderItsOwnName) {
+  std::set<std::string_view> names;
+  std::set<StandardAction> actions;
+  for (const PredefinedItem& known : predefined_items()) {
+    EXPECT_TRUE(names.insert(known.name).second) << known.name;
+    EXPECT_TRUE(actions.insert(known.action).second) << known.name;
+    EXPECT_EQ(&predefined_item(known.action), &known) << known.name;
+  }
+  EXPECT_EQ(actions.size(), static_cast<std::size_t>(StandardAction::Separator) + 1);
+}
+
 }  // namespace lumex::backend

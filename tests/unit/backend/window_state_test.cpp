@@ -15,13 +15,13 @@
 namespace lumex::backend {
 namespace {
 
-WindowState at(int width, int height, std::optional<LogicalPoint> position = std::nullopt,
-               bool maximized = false, bool fullscreen = false) {
+RememberedWindow at(int width, int height, std::optional<LogicalPoint> position = std::nullopt,
+                    bool maximized = false, bool fullscreen = false) {
   return {width, height, position, maximized, fullscreen};
 }
 
 TEST(WindowStateFile, TextRoundTrips) {
-  const WindowState states[] = {
+  const RememberedWindow states[] = {
       {1400, 900, LogicalPoint{120, -40}, false, false},
       {1050, 705, std::nullopt, true, false},
       {800, 600, LogicalPoint{0, 0}, true, true},
@@ -61,7 +61,7 @@ TEST(WindowStateFile, WhatAnOlderOrNewerProgramWroteIsRead) {
             at(100, 32768));
   EXPECT_EQ(parse_window_state(R"({"width": 1400, "height": 900, "x": -32768, "y": 32768,
                                    "maximized": true})"),
-            (WindowState{1400, 900, LogicalPoint{-32768, 32768}, true, false}));
+            (RememberedWindow{1400, 900, LogicalPoint{-32768, 32768}, true, false}));
 }
 
 // One monitor as the e2e display has it, and a laptop beside a larger monitor on its right.
@@ -80,7 +80,7 @@ TEST(WindowStart, NothingRememberedStartsAsConfigured) {
   config.position = LogicalPoint{10, 20};
   config.maximized = true;
   EXPECT_EQ(start_state(std::nullopt, config, kSingle, 0),
-            (WindowState{1050, 705, LogicalPoint{10, 20}, true, false}));
+            (RememberedWindow{1050, 705, LogicalPoint{10, 20}, true, false}));
   config.maximizable = false;
   EXPECT_FALSE(start_state(std::nullopt, config, kSingle, 0).maximized);
 }
@@ -88,10 +88,10 @@ TEST(WindowStart, NothingRememberedStartsAsConfigured) {
 TEST(WindowStart, RememberedWindowsOnTheMonitorsThereAreNow) {
   const struct {
     const char* name;
-    WindowState remembered;
+    RememberedWindow remembered;
     const std::vector<LogicalArea>* monitors;
     std::size_t current;
-    WindowState expected;
+    RememberedWindow expected;
   } rows[] = {
       {"fits where it was", at(1400, 900, LogicalPoint{100, 50}), &kSingle, 0,
        at(1400, 900, LogicalPoint{100, 50})},
@@ -127,12 +127,12 @@ TEST(WindowStart, RememberedWindowsOnTheMonitorsThereAreNow) {
 }
 
 TEST(WindowStart, WhatTheConfigurationFixesHolds) {
-  const WindowState remembered{1400, 900, LogicalPoint{100, 50}, true, false};
+  const RememberedWindow remembered{1400, 900, LogicalPoint{100, 50}, true, false};
   ConfiguredWindow fixed = configured();
   fixed.resizable = false;
   fixed.maximizable = false;
   EXPECT_EQ(start_state(remembered, fixed, kSingle, 0),
-            (WindowState{1050, 705, LogicalPoint{100, 50}, false, false}));
+            (RememberedWindow{1050, 705, LogicalPoint{100, 50}, false, false}));
 }
 
 TEST(WindowStart, WithNoMonitorKnownThePositionIsDropped) {
@@ -157,10 +157,10 @@ TEST_F(WindowStateOnDisk, SavedStateIsReadBackAndReplaced) {
   // The folders are made on the first save.
   const std::string path = (dir_ / "state" / "app.lumex" / "window-state.json").string();
   EXPECT_EQ(read_window_state(path), std::nullopt);
-  const WindowState first{1400, 900, LogicalPoint{10, 20}, false, false};
+  const RememberedWindow first{1400, 900, LogicalPoint{10, 20}, false, false};
   EXPECT_EQ(write_window_state(path, first), std::nullopt);
   EXPECT_EQ(read_window_state(path), first);
-  const WindowState second{1200, 800, std::nullopt, true, false};
+  const RememberedWindow second{1200, 800, std::nullopt, true, false};
   EXPECT_EQ(write_window_state(path, second), std::nullopt);
   EXPECT_EQ(read_window_state(path), second);
   // Only the state file is left: no temporary file beside it.

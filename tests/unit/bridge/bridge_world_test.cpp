@@ -89,7 +89,7 @@ function outcome() { return sent.length === 1 ? 'sent' : answers.join('|'); }
 
 // The key "K", the document's 32-character token and the address "https://a/" take 44 bytes of a
 // message with its line feed.
-constexpr std::size_t kRoom = kMaxCallBytes - 44;
+constexpr std::size_t kRoom = backend::kMaxCallBytes - 44;
 
 class BridgeWorld : public ::testing::Test {
  protected:
@@ -112,7 +112,7 @@ class BridgeWorld : public ::testing::Test {
 ScriptContext* BridgeWorld::world_ = nullptr;
 
 TEST_F(BridgeWorld, CallsOverTheLimitAreRefusedBeforeTheyAreSent) {
-  const std::string refused = "2:t" + std::string(kCallTooLarge);
+  const std::string refused = "2:t" + std::string(errors::kCallTooLarge);
   const std::string raw = R"('{"cmd":"c","headers":[],"raw":true}')";
   const std::string json = R"('{"cmd":"c","headers":[],"raw":false}')";
   const std::string parts = R"('{"cmd":"c","headers":[],"parts":"2,1"}')";
@@ -136,11 +136,11 @@ TEST_F(BridgeWorld, CallsOverTheLimitAreRefusedBeforeTheyAreSent) {
       {"'\\ud800'.repeat(" + n(kRoom / 3) + ")", "", true},
       {"'\\ud800'.repeat(" + n(kRoom / 3 + 1) + ")", "", false},
       // A scheme body: bytes by their number, JSON text in UTF-8.
-      {"new Uint8Array(" + n(kMaxCallBytes) + ")", raw, true},
-      {"new Uint8Array(" + n(kMaxCallBytes + 1) + ")", raw, false},
-      {"new Uint8Array(" + n(kMaxCallBytes + 1) + ")", parts, false},
-      {"'\\u00e9'.repeat(" + n(kMaxCallBytes / 2) + ")", json, true},
-      {"'\\u00e9'.repeat(" + n(kMaxCallBytes / 2 + 1) + ")", json, false},
+      {"new Uint8Array(" + n(backend::kMaxCallBytes) + ")", raw, true},
+      {"new Uint8Array(" + n(backend::kMaxCallBytes + 1) + ")", raw, false},
+      {"new Uint8Array(" + n(backend::kMaxCallBytes + 1) + ")", parts, false},
+      {"'\\u00e9'.repeat(" + n(backend::kMaxCallBytes / 2) + ")", json, true},
+      {"'\\u00e9'.repeat(" + n(backend::kMaxCallBytes / 2 + 1) + ")", json, false},
   };
   for (const Case& c : cases) {
     const std::string kind = c.meta.empty() ? "'M'" : "'s'";
@@ -271,12 +271,12 @@ TEST(BridgeWorldBatch, AMessageStaysWithinTheLimitAndALargeCallGoesAloneBesideIt
   {
     FreshWorld world;
     const std::size_t length = kLargeTextCharacters - 16;
-    const std::size_t count = kMaxCallBytes / 3 / length + 2;
+    const std::size_t count = backend::kMaxCallBytes / 3 / length + 2;
     world.run("sendTurn(Array.from({ length: " + std::to_string(count) + " }, (_, i) => " +
               "[2 * i + 1, 'x'.repeat(" + std::to_string(length) + ")]));");
     EXPECT_EQ(world.json("posted.length"), 3);
     EXPECT_EQ(world.json("posted.slice(1).every((m) => m.length * 3 <= " +
-                         std::to_string(kMaxCallBytes) + ")"),
+                         std::to_string(backend::kMaxCallBytes) + ")"),
               true);
     EXPECT_EQ(world.json("answers"), Json::array());
   }

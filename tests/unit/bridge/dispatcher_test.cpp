@@ -27,7 +27,7 @@ class RecordingFamily : public CommandFamily {
                   std::string deferred = "")
       : name_(std::move(family_name)), reached_(reached), deferred_(std::move(deferred)) {}
   std::string_view name() const override { return name_; }
-  bool handle(CommandCall& call, Host& host) override {
+  bool handle(CommandCall& call, ShellServices& host) override {
     const bool deferred = !deferred_.empty() && call.command == deferred_;
     if (call.command != "name" && call.command != "open" && !deferred) return false;
     reached_->push_back(call.key);
@@ -74,7 +74,7 @@ class DispatcherTest : public ::testing::Test {
   ~DispatcherTest() override { Answer::set_forgotten_hook(nullptr); }
 
   std::string dispatch(std::string key, std::string url = std::string(testing::kFrontend),
-                       std::shared_ptr<WebviewPort> webview = nullptr,
+                       std::shared_ptr<backend::WebviewPort> webview = nullptr,
                        std::string invoke_key = std::string(kKey)) {
     PageCall call;
     call.key = std::move(key);

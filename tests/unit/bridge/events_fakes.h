@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "backend/backend.h"
 #include "bridge/answer.h"
 #include "bridge/command_family.h"
 #include "bridge/events/event_hub.h"
-#include "bridge/host.h"
 #include "bridge/page_load.h"
-#include "bridge/ports.h"
+#include "bridge/shell_services.h"
 
 namespace lumex::bridge::testing {
 
@@ -39,7 +39,7 @@ inline std::pair<std::string, std::string> unwrap_delivery(const std::string& sc
 
 // A web view that records the deliveries it is given (the texts, unwrapped), and can be told to
 // be gone.
-class RecordingWebview : public WebviewPort {
+class RecordingWebview : public backend::WebviewPort {
  public:
   explicit RecordingWebview(std::string label, std::string window = "main")
       : label_(std::move(label)), window_(std::move(window)) {}
@@ -53,7 +53,7 @@ class RecordingWebview : public WebviewPort {
     tokens_.push_back(std::move(token));
     scripts_.push_back(std::move(text));
   }
-  std::shared_ptr<WindowPort> window() const override { return nullptr; }
+  std::shared_ptr<backend::WindowPort> window() const override { return nullptr; }
 
   std::vector<std::string> scripts() const {
     std::lock_guard guard(lock_);
@@ -92,42 +92,42 @@ inline std::vector<EventId> delivered_ids(const std::string& text) {
 
 // A new document in `webview` whose first call named `token`: its page load.
 inline std::shared_ptr<PageLoad> open_page(PageLoads& pages,
-                                           const std::shared_ptr<WebviewPort>& webview,
+                                           const std::shared_ptr<backend::WebviewPort>& webview,
                                            std::string_view token = kTestToken) {
   pages.committed(webview);
   return pages.for_call(webview, token);
 }
 
 // Records a listener in the web view's current document, opening one when it has none.
-inline void add_listener(PageLoads& pages, const std::shared_ptr<WebviewPort>& webview,
+inline void add_listener(PageLoads& pages, const std::shared_ptr<backend::WebviewPort>& webview,
                          std::string_view event, EventId id, EventTarget target,
                          std::uint32_t handler) {
   auto page = pages.current(*webview);
   if (page == nullptr) page = open_page(pages, webview);
   page->add_listener(event, PageListener{id, std::move(target), handler});
 }
-inline void remove_listener(PageLoads& pages, const WebviewPort& webview, std::string_view event,
-                            EventId id) {
+inline void remove_listener(PageLoads& pages, const backend::WebviewPort& webview,
+                            std::string_view event, EventId id) {
   if (auto page = pages.current(webview)) page->remove_listener(event, id);
 }
 
-class EventsHost : public Host {
+class EventsHost : public ShellServices {
  public:
   const AppContext& context() const override { std::abort(); }
   const access::AccessState& access() const override { std::abort(); }
   EventHub& events() override { return hub; }
-  std::shared_ptr<WindowPort> window(std::string_view) override { return nullptr; }
-  std::vector<std::shared_ptr<WebviewPort>> webviews() override { return {}; }
-  std::shared_ptr<MenuNode> default_menu() override { std::abort(); }
+  std::shared_ptr<backend::WindowPort> window(std::string_view) override { return nullptr; }
+  std::vector<std::shared_ptr<backend::WebviewPort>> webviews() override { return {}; }
+  std::shared_ptr<backend::MenuNode> default_menu() override { std::abort(); }
   void run_task(std::function<void()> task) override { task(); }
-  void run_on_main(std::function<void()> fn) override { fn(); }
   PageLoads pages;
   EventHub hub{pages};
 };
 
 // Runs one command of a family from `page` and returns its reply.
-inline Reply run_command(CommandFamily& family, Host& host, std::string command, Json payload,
-                         const std::shared_ptr<PageLoad>& page, Headers headers = {}) {
+inline Reply run_command(CommandFamily& family, ShellServices& host, std::string command,
+                         Json payload, const std::shared_ptr<PageLoad>& page,
+                         Headers headers = {}) {
   std::optional<Reply> reply;
   CommandCall call{std::string("plugin:") + std::string(family.name()) + "|" + command,
                    command,

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/delivery.h"
-#include "bridge/events/window_events.h"
+#include "bridge/events/window_emitter.h"
 #include "bridge/families/event_family.h"
 #include "events_fakes.h"
 
@@ -36,7 +36,7 @@ TEST_F(EventFamilyTest, ListenRecordsInThePageThenAnswersTheId) {
   ASSERT_EQ(webview->scripts().size(), 1u);
   EXPECT_EQ(webview->scripts()[0],
             listen_delivery("native://resize", id, EventTarget::window("main"), 42));
-  EXPECT_TRUE(host.hub.has_page_listener(window_event::kCloseRequested, window_targets("main")) ==
+  EXPECT_TRUE(host.hub.has_page_listener(names::kEventCloseRequested, window_targets("main")) ==
               false);
 
   webview->clear();

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "bridge/events/event_hub.h"
-#include "bridge/events/window_events.h"
+#include "bridge/events/window_emitter.h"
 #include "events_fakes.h"
 
 namespace lumex::bridge {
@@ -215,7 +215,7 @@ TEST(EventEmit, AGoneWebviewIsSkippedWithoutError) {
   add_listener(pages, webview, "ev", EventHub::next_event_id(), EventTarget::any(), 1);
   webview.reset();
   EXPECT_TRUE(hub.emit("ev", nullptr).ok());
-  EXPECT_FALSE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
+  EXPECT_FALSE(hub.has_page_listener(names::kEventCloseRequested, window_targets("main")));
 }
 
 TEST(EventEmit, RemovedPageListenerIsNoLongerSelected) {
@@ -249,11 +249,11 @@ TEST(CloseRequest, SubscribedOnlyByAWindowOrWebviewWindowListenerWithTheLabel) {
     add_listener(pages, webview, "native://close-requested", id, target, 1);
     add_listener(pages, webview, "native://resize", EventHub::next_event_id(),
                  EventTarget::window("main"), 2);
-    EXPECT_EQ(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")),
+    EXPECT_EQ(hub.has_page_listener(names::kEventCloseRequested, window_targets("main")),
               subscribed)
         << to_json(target).dump();
     remove_listener(pages, *webview, "native://close-requested", id);
-    EXPECT_FALSE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
+    EXPECT_FALSE(hub.has_page_listener(names::kEventCloseRequested, window_targets("main")));
   }
 }
 
@@ -268,10 +268,10 @@ TEST(PageCommit, TheWebviewsPageListenersAndItsCloseSubscriptionGoWithItsPage) {
   add_listener(pages, webview, "native://close-requested", EventHub::next_event_id(),
                EventTarget::window("main"), 2);
   add_listener(pages, other, "heartbeat", EventHub::next_event_id(), EventTarget::any(), 3);
-  ASSERT_TRUE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
+  ASSERT_TRUE(hub.has_page_listener(names::kEventCloseRequested, window_targets("main")));
 
   pages.committed(webview);
-  EXPECT_FALSE(hub.has_page_listener(window_event::kCloseRequested, window_targets("main")));
+  EXPECT_FALSE(hub.has_page_listener(names::kEventCloseRequested, window_targets("main")));
   ASSERT_TRUE(hub.emit("heartbeat", "ping").ok());
   EXPECT_TRUE(webview->scripts().empty());
   EXPECT_EQ(other->scripts().size(), 1u);  // another web view keeps its listeners

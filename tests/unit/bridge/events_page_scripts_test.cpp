@@ -83,7 +83,7 @@ window.webkit = { messageHandlers: { lumex: { postMessage(text) {
 )JS";
 
 // One document: the page's world and the bridge's world, as a web view that shows it.
-class Page : public WebviewPort {
+class Page : public backend::WebviewPort {
  public:
   Page() {
     join(page_.get(), bridge_.get());
@@ -118,14 +118,15 @@ class Page : public WebviewPort {
   std::string url() const override { return "http://127.0.0.1:47801/"; }
   void run_in_bridge_world(const std::string& script) override { bridge_.run(script); }
   std::string run_bridge(std::string_view script) { return bridge_.run(script); }
-  std::shared_ptr<WindowPort> window() const override { return nullptr; }
+  std::shared_ptr<backend::WindowPort> window() const override { return nullptr; }
 
  private:
   static void forward(const char* type, const char* detail, const char* clone, gpointer to) {
-    const std::string text = json_text(Json(detail ? detail : ""));
+    const std::string text = to_json_text(Json(detail ? detail : ""));
     const std::string script =
-        "__fire(" + json_text(Json(type ? type : "")) + ", " +
-        (clone != nullptr && *clone != '\0' ? "__unclone(" + json_text(Json(clone)) + ")" : text) +
+        "__fire(" + to_json_text(Json(type ? type : "")) + ", " +
+        (clone != nullptr && *clone != '\0' ? "__unclone(" + to_json_text(Json(clone)) + ")"
+                                            : text) +
         ");";
     run_script(static_cast<JSCContext*>(to), script);
   }
@@ -267,7 +268,7 @@ void answer_fetches(Shown& shown) {
     for (const auto& pair : call["headers"]) headers.emplace_back(pair[0], pair[1]);
     Reply reply = testing::run_command(*family, host, "fetch", nullptr, shown.load, headers);
     const std::string settle = "posted[" + std::to_string(index++) + "].resolve(" +
-                               json_text(Json(message_reply(reply))) + ");";
+                               to_json_text(Json(message_reply(reply))) + ");";
     shown.page->run_in_bridge_world(settle);
   }
   shown.page->run_in_bridge_world("posted = [];");
@@ -328,7 +329,7 @@ TEST(PageChannel, AFailedFetchIsLoggedAndSkippedSoLaterMessagesFlow) {
     ASSERT_TRUE(channel.send_json(Json("after")).ok());
   }
   page.run_in_bridge_world("posted[0].resolve(" +
-                           json_text(Json(message_reply(Reply{true, Json("data not found")}))) +
+                           to_json_text(Json(message_reply(Reply{true, Json("data not found")}))) +
                            ");");
   EXPECT_EQ(page.json("got"), Json::parse(R"(["after"])"));
   EXPECT_EQ(page.json("console.errors"), Json::parse(R"(["data not found"])"));

@@ -16,7 +16,7 @@ using testing::Replies;
 // Runs one command (from the host's main web view unless `from` is given); "<declined>" when the
 // family does not know it.
 std::string run(CommandFamily& family, FakeHost& host, std::string command, Json payload,
-                Json* value = nullptr, std::shared_ptr<WebviewPort> from = nullptr) {
+                Json* value = nullptr, std::shared_ptr<backend::WebviewPort> from = nullptr) {
   Replies replies;
   CommandCall call = family_call(family, host, command, std::move(payload), replies);
   if (from) call.webview = std::move(from);
@@ -81,6 +81,40 @@ TEST(WindowFamily, QueriesByLabel) {
   EXPECT_TRUE(host.main_window->maximized);
   EXPECT_EQ(run(*window, host, "internal_toggle_maximize", main), "<ok>");
   EXPECT_FALSE(host.main_window->maximized);
+}
+
+// Each flag query answers its own flag: flipping one flag changes that query's answer alone.
+TEST(WindowFamily, EachFlagQueryReadsItsOwnFlag) {
+  FakeHost host;
+  auto window = make_window_family();
+  const std::pair<const char*, bool backend::WindowState::*> flags[] = {
+      {"is_fullscreen", &backend::WindowState::fullscreen},
+      {"is_minimized", &backend::WindowState::minimized},
+      {"is_focused", &backend::WindowState::focused},
+      {"is_decorated", &backend::WindowState::decorated},
+      {"is_resizable", &backend::WindowState::resizable},
+      {"is_maximizable", &backend::WindowState::maximizable},
+      {"is_minimizable", &backend::WindowState::minimizable},
+      {"is_closable", &backend::WindowState::closable},
+      {"is_visible", &backend::WindowState::visible},
+      {"is_enabled", &backend::WindowState::enabled},
+      {"is_always_on_top", &backend::WindowState::always_on_top},
+  };
+  const backend::WindowState start = host.main_window->flags;
+  for (const auto& [flipped, field] : flags) {
+    host.main_window->flags = start;
+    host.main_window->flags.*field = !(start.*field);
+    for (const auto& [command, read] : flags) {
+      Json value;
+      ASSERT_EQ(run(*window, host, command, Json::object(), &value), "<ok>") << command;
+      EXPECT_EQ(value, host.main_window->flags.*read) << command << " after flipping " << flipped;
+    }
+  }
+  host.main_window->flags = start;
+  Json maximized;
+  host.main_window->maximized = true;
+  EXPECT_EQ(run(*window, host, "is_maximized", Json::object(), &maximized), "<ok>");
+  EXPECT_EQ(maximized, true);
 }
 
 TEST(WindowFamily, BadLabelsAndArguments) {
@@ -161,6 +195,50 @@ TEST(WebviewFamily, ListPositionSizeAndNoDevtools) {
   EXPECT_EQ(run(*webview, host, "webview_size", {{"label", "x"}}), errors::webview_not_found("x"));
   EXPECT_EQ(run(*webview, host, "internal_toggle_devtools", Json::object()), "<declined>");
   EXPECT_EQ(run(*webview, host, "print", Json::object()), "<declined>");
+}
+
+// Web views are found by their own labels, which need not be their windows': a page that names
+// none is answered for its own web view, one that names another gets that one's.
+TEST(WebviewFamily, WebviewsAreFoundByTheirOwnLabelOrAsTheCaller) {
+  FakeHost host;
+  auto webview = make_webview_family();
+  auto tools = std::make_shared<testing::FakeWindow>("tools");
+  auto panel = std::make_shared<testing::FakeWebview>("panel", tools, "https://app.example/");
+  panel->own_position = backend::PhysicalPosition{30, 40};
+  panel->own_size = backend::PhysicalSize{300, 200};
+  host.more_webviews.push_back(panel);
+  const Json panel_size = {{"width", 300}, {"height", 200}};
+  const Json panel_position = {{"x", 30}, {"y", 40}};
+  const Json main_size = {{"width", 2100}, {"height", 1360}};
+  const Json main_position = {{"x", 0}, {"y", 0}};
+
+  const struct {
+    const char* command;
+    Json payload;
+    std::shared_ptr<backend::WebviewPort> from;
+    Json expected;
+  } cases[] = {
+      {"webview_size", Json::object(), panel, panel_size},
+      {"webview_position", Json::object(), panel, panel_position},
+      {"webview_size", {{"label", nullptr}}, panel, panel_size},
+      {"webview_size", Json::object(), nullptr, main_size},
+      {"webview_position", Json::object(), nullptr, main_position},
+      {"webview_size", {{"label", "panel"}}, nullptr, panel_size},
+      {"webview_position", {{"label", "panel"}}, nullptr, panel_position},
+      {"webview_size", {{"label", "main"}}, panel, main_size},
+  };
+  for (const auto& c : cases) {
+    Json value;
+    EXPECT_EQ(run(*webview, host, c.command, c.payload, &value, c.from), "<ok>") << c.payload;
+    EXPECT_EQ(value, c.expected) << c.command << " " << c.payload;
+  }
+  // The window's label names no web view.
+  EXPECT_EQ(run(*webview, host, "webview_size", {{"label", "tools"}}),
+            errors::webview_not_found("tools"));
+  Json listed;
+  EXPECT_EQ(run(*webview, host, "get_all_webviews", Json::object(), &listed), "<ok>");
+  EXPECT_EQ(listed, Json::parse(R"([{"windowLabel":"main","label":"main"},
+                                   {"windowLabel":"tools","label":"panel"}])"));
 }
 
 TEST(PathFamily, TextOperations) {

@@ -8,7 +8,7 @@
 #include "bridge/families/menu_family.h"
 #include "bridge/families/resources_family.h"
 #include "bridge/families/window_family.h"
-#include "bridge/menu/menu_tree.h"
+#include "bridge/menu/menu_edits.h"
 #include "bridge/resources.h"
 #include "bridge_fakes.h"
 
@@ -108,7 +108,7 @@ TEST(ImageFamily, DecodingIsNotSupported) {
 
 TEST(Resources, IdsArePerPageLoadAndNeverReused) {
   ResourceTable table, other;
-  const auto image = std::make_shared<RgbaImage>(RgbaImage{1, 1, {0, 0, 0, 0}});
+  const auto image = std::make_shared<backend::RgbaImage>(backend::RgbaImage{1, 1, {0, 0, 0, 0}});
   const ResourceId first = table.add(image);
   ASSERT_TRUE(table.close(first));
   const ResourceId second = table.add(image);
@@ -445,15 +445,15 @@ TEST_F(MenuFamilyTest, ActivationsGoToTheHandlerInOrder) {
   auto root = host_.main_page->resources().menu(made.value[0].get<std::uint32_t>()).value();
   auto& scripts = host_.main_webview->scripts;
   scripts.clear();
-  activate(*root->items()[1]);
-  activate(*root->items()[0]);
+  backend::choose(*root->items()[1]);
+  backend::choose(*root->items()[0]);
   EXPECT_TRUE(root->items()[1]->checked);
   ASSERT_EQ(scripts.size(), 2u);
   EXPECT_NE(scripts[0].find("\"two\""), std::string::npos) << scripts[0];
   EXPECT_NE(scripts[1].find("\"one\""), std::string::npos) << scripts[1];
   EXPECT_NE(scripts[0].find("77"), std::string::npos);
   // An item that names a channel of its own sends there.
-  activate(*root->items()[2]);
+  backend::choose(*root->items()[2]);
   ASSERT_EQ(scripts.size(), 3u);
   EXPECT_NE(scripts[2].find("88"), std::string::npos);
   EXPECT_EQ(scripts[2].find("77"), std::string::npos);

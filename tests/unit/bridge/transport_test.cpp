@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kKey = "K";
 constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
 
-Result<PageCall> call_from_scheme_request(std::string_view key, SchemeRequest r) {
+Result<PageCall> call_from_scheme_request(std::string_view key, backend::SchemeRequest r) {
   return bridge::call_from_scheme_request(std::move(r), key);
 }
 
@@ -30,18 +30,18 @@ std::string header(const Headers& headers, std::string_view name) {
   return "<absent>";
 }
 
-SchemeRequest request(std::string path, std::string type, std::string body) {
-  return SchemeRequest{"bridge",
-                       "POST",
-                       std::move(path),
-                       {{"Content-Type", std::move(type)},
-                        {"lumex-callback", "7"},
-                        {"LUMEX-ERROR", "4294967295"},
-                        {"Lumex-Invoke-Key", "K"},
-                        {"X-Extra", "Value"}},
-                       Bytes(body.begin(), body.end()),
-                       false,
-                       "https://app.example"};
+backend::SchemeRequest request(std::string path, std::string type, std::string body) {
+  return backend::SchemeRequest{"bridge",
+                                "POST",
+                                std::move(path),
+                                {{"Content-Type", std::move(type)},
+                                 {"lumex-callback", "7"},
+                                 {"LUMEX-ERROR", "4294967295"},
+                                 {"Lumex-Invoke-Key", "K"},
+                                 {"X-Extra", "Value"}},
+                                Bytes(body.begin(), body.end()),
+                                false,
+                                "https://app.example"};
 }
 
 TEST(SchemeTransport, RequestBecomesPageCall) {
@@ -65,7 +65,7 @@ TEST(SchemeTransport, RequestBecomesPageCall) {
 
 TEST(SchemeTransport, MalformedRequestsFail) {
   auto without = [](std::string_view name) {
-    SchemeRequest r = request("/greet", "application/json", "{}");
+    backend::SchemeRequest r = request("/greet", "application/json", "{}");
     std::erase_if(r.headers, [&](const auto& h) {
       return std::equal(h.first.begin(), h.first.end(), name.begin(), name.end(),
                         [](char a, char b) { return std::tolower(a) == std::tolower(b); });
@@ -77,14 +77,14 @@ TEST(SchemeTransport, MalformedRequestsFail) {
   EXPECT_FALSE(call_from_scheme_request(kKey, request("/gr%00eet", "application/json", "{}")).ok());
   EXPECT_FALSE(call_from_scheme_request(kKey, without("lumex-callback")).ok());
   EXPECT_FALSE(call_from_scheme_request(kKey, without("lumex-error")).ok());
-  SchemeRequest huge = request("/greet", "application/json", "{}");
+  backend::SchemeRequest huge = request("/greet", "application/json", "{}");
   huge.headers[1].second = "4294967296";
   EXPECT_FALSE(call_from_scheme_request(kKey, huge).ok());
   // No key or a wrong one is not malformed: nothing else is read, and the dispatcher drops it.
   auto keyless = call_from_scheme_request(kKey, without("lumex-invoke-key"));
   ASSERT_TRUE(keyless.ok());
   EXPECT_EQ(keyless->invoke_key, "");
-  SchemeRequest wrong = request("no path", "application/json", "{oops");
+  backend::SchemeRequest wrong = request("no path", "application/json", "{oops");
   wrong.headers[3].second = "forged";
   EXPECT_FALSE(scheme_key_matches(wrong.headers, kKey));
   auto dropped = call_from_scheme_request(kKey, wrong);
@@ -101,8 +101,9 @@ std::string placeholder(std::size_t index) {
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-SchemeRequest parts_request(std::string_view body, std::string lengths) {
-  SchemeRequest r = request("/plugin%3Aimage%7Cnew", "application/octet-stream", std::string(body));
+backend::SchemeRequest parts_request(std::string_view body, std::string lengths) {
+  backend::SchemeRequest r =
+      request("/plugin%3Aimage%7Cnew", "application/octet-stream", std::string(body));
   r.headers.emplace_back("lumex-parts", std::move(lengths));
   return r;
 }
@@ -185,7 +186,7 @@ TEST(BytesInParts, MalformedBodiesFailWithATextAndNeverReadOutside) {
       {"{}", many_blocks, invalid},
       // The JSON text's own faults.
       {"{oops", "5", std::string(errors::kInvalidJsonBody)},
-      {std::string(300, '[') + std::string(300, ']'), "600", std::string(kCallTooDeep)},
+      {std::string(300, '[') + std::string(300, ']'), "600", std::string(errors::kCallTooDeep)},
       {"", "0", std::string(errors::kInvalidJsonBody)},
   };
   for (const auto& c : cases) {
@@ -208,10 +209,11 @@ TEST(BytesInParts, MalformedBodiesFailWithATextAndNeverReadOutside) {
     EXPECT_EQ(call.error().message, invalid) << text;
   }
   // The body's size limit holds for parts as for any body.
-  auto large = call_from_scheme_request(
-      kKey, parts_request(std::string(kMaxCallBytes + 1, 'x'), std::to_string(kMaxCallBytes + 1)));
+  auto large =
+      call_from_scheme_request(kKey, parts_request(std::string(backend::kMaxCallBytes + 1, 'x'),
+                                                   std::to_string(backend::kMaxCallBytes + 1)));
   ASSERT_FALSE(large.ok());
-  EXPECT_EQ(large.error().message, kCallTooLarge);
+  EXPECT_EQ(large.error().message, errors::kCallTooLarge);
 }
 
 TEST(BoundedJson, DepthLimitAndLoneSurrogates) {
@@ -221,10 +223,10 @@ TEST(BoundedJson, DepthLimitAndLoneSurrogates) {
   EXPECT_TRUE(parse_call_json(nested(kMaxJsonDepth), "bad").ok());
   auto deep = parse_call_json(nested(kMaxJsonDepth + 1), "bad");
   ASSERT_FALSE(deep.ok());
-  EXPECT_EQ(deep.error().message, kCallTooDeep);
+  EXPECT_EQ(deep.error().message, errors::kCallTooDeep);
   // 100,000 levels are refused at once, without recursion; brackets inside strings count for
   // nothing.
-  EXPECT_EQ(parse_call_json(std::string(100000, '{'), "bad").error().message, kCallTooDeep);
+  EXPECT_EQ(parse_call_json(std::string(100000, '{'), "bad").error().message, errors::kCallTooDeep);
   EXPECT_TRUE(parse_call_json("\"" + std::string(1000, '[') + "\"", "bad").ok());
   const struct {
     const char* text;
@@ -269,7 +271,7 @@ TEST(SchemeTransport, Responses) {
   auto replaced = scheme_response(Reply{false, Json(std::string("a\xff"))});
   EXPECT_EQ(std::string(replaced.body.begin(), replaced.body.end()), "\"a\xEF\xBF\xBD\"");
 
-  for (const SchemeResponse& r : {dropped_response(), error_response("bad")}) {
+  for (const backend::SchemeResponse& r : {dropped_response(), error_response("bad")}) {
     EXPECT_EQ(header(r.headers, "Lumex-Response"), "<absent>");
     EXPECT_EQ(header(r.headers, "Access-Control-Allow-Origin"), "*");
   }
@@ -330,16 +332,16 @@ TEST(MessageTransport, KeyIsCheckedBeforeAnythingIsRead) {
   }
   // A text over the limit, and the head the back-end hands on of a longer one (no line feed).
   for (std::string text :
-       {"K" + std::string(kToken) + "https://a/\n" + std::string(kMaxCallBytes, ' '),
+       {"K" + std::string(kToken) + "https://a/\n" + std::string(backend::kMaxCallBytes, ' '),
         "K" + std::string(kToken) + "https://a/"}) {
     auto large = call_from_message(text, "https://a/", kKey);
     ASSERT_FALSE(large.ok());
-    EXPECT_EQ(large.error().message, kCallTooLarge);
+    EXPECT_EQ(large.error().message, errors::kCallTooLarge);
   }
   auto deep = message(R"({"cmd":"c","callback":1,"error":2,"payload":)" + std::string(300, '[') +
                       std::string(300, ']') + "}");
   ASSERT_FALSE(deep.ok());
-  EXPECT_EQ(deep.error().message, kCallTooDeep);
+  EXPECT_EQ(deep.error().message, errors::kCallTooDeep);
 }
 
 TEST(MessageTransport, MalformedMessagesFail) {
@@ -438,19 +440,12 @@ TEST(JsonText, StringsReadAsTheWriterWritesThem) {
   EXPECT_EQ(message_reply(Reply{false, Json("bad \xFF")}), "1j\"bad \xEF\xBF\xBD\"");
 }
 
-TEST(MessageTransport, RepliesAndReplyScripts) {
+TEST(MessageTransport, Replies) {
   EXPECT_EQ(message_reply(Reply{false, Json("hi")}), R"(1j"hi")");
   EXPECT_EQ(message_reply(Reply{true, Json("no")}), R"(0j"no")");
   EXPECT_EQ(message_reply(Reply{false, Bytes{1, 2}}), "16AQI=");
   EXPECT_EQ(message_reply(Reply{false, Bytes{0, 0xff, 0x80}}), "16AP+A");
   EXPECT_EQ(message_reply(Reply{true, Bytes{}}), "06");
-
-  const std::string error_script = reply_script(11, 22, Reply{true, Json("a\"); alert(1); (\"")});
-  EXPECT_NE(error_script.find(R"(runCallback(22, "a\"); alert(1); (\""))"), std::string::npos)
-      << error_script;
-  const std::string bytes_script = reply_script(11, 22, Reply{false, Bytes{1, 2}});
-  EXPECT_NE(bytes_script.find("runCallback(11, new Uint8Array([1,2]).buffer)"), std::string::npos)
-      << bytes_script;
 }
 
 }  // namespace

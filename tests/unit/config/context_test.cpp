@@ -19,7 +19,6 @@ TEST(CreateContext, HoldsTheCompiledInMembers) {
   EXPECT_EQ(c.package.authors.size(), 3u);
   EXPECT_EQ(c.package.description.size(), 11u);
 
-  EXPECT_FALSE(c.app_icon);
   ASSERT_TRUE(c.default_window_icon);
   EXPECT_EQ(c.default_window_icon->size, 4096u);
 

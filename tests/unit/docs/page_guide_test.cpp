@@ -237,8 +237,8 @@ std::set<std::string> produced_texts() {
   // Texts of the page's own side and of the transport, which no command answers.
   texts.insert(std::string(bridge::errors::kCallNotSent) +
                "JSON.stringify cannot serialize BigInt.");
-  texts.insert(std::string(bridge::kCallTooLarge));
-  texts.insert(std::string(bridge::kCallTooDeep));
+  texts.insert(std::string(bridge::errors::kCallTooLarge));
+  texts.insert(std::string(bridge::errors::kCallTooDeep));
   return texts;
 }
 

@@ -11,8 +11,8 @@
 
 #include "access/access_state.h"
 #include "bridge/events/event_hub.h"
-#include "bridge/host.h"
 #include "bridge/page_load.h"
+#include "bridge/shell_services.h"
 #include "opening/plugins.h"
 
 namespace lumex::opening {
@@ -45,20 +45,19 @@ class RecordingOpener final : public SystemOpener {
 };
 
 // Runs tasks at once on the calling thread; has only the access state.
-class FakeHost final : public bridge::Host {
+class FakeHost final : public bridge::ShellServices {
  public:
   explicit FakeHost(access::AccessData data) : access_(std::move(data)) {}
   const AppContext& context() const override { std::abort(); }
   const access::AccessState& access() const override { return access_; }
   bridge::EventHub& events() override { return events_; }
-  std::shared_ptr<bridge::WindowPort> window(std::string_view) override { return nullptr; }
-  std::vector<std::shared_ptr<bridge::WebviewPort>> webviews() override { return {}; }
-  std::shared_ptr<bridge::MenuNode> default_menu() override { std::abort(); }
+  std::shared_ptr<backend::WindowPort> window(std::string_view) override { return nullptr; }
+  std::vector<std::shared_ptr<backend::WebviewPort>> webviews() override { return {}; }
+  std::shared_ptr<backend::MenuNode> default_menu() override { std::abort(); }
   void run_task(std::function<void()> task) override {
     ++tasks;
     task();
   }
-  void run_on_main(std::function<void()> fn) override { fn(); }
   int tasks = 0;
 
  private:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/ports.h"
+#include "backend/backend.h"
 #include "bridge/resources.h"
 #include "config/build_settings.h"
 #include "config/context_creation.h"
@@ -14,58 +14,47 @@
 namespace lumex::shell {
 namespace {
 
-class FakeWindow final : public bridge::WindowPort {
+class FakeWindow final : public backend::WindowPort {
  public:
   explicit FakeWindow(std::string label) : label_(std::move(label)) {}
   std::string label() const override { return label_; }
   std::string title() const override { return {}; }
   double scale_factor() const override { return 1; }
-  bridge::PhysicalPosition inner_position() const override { return {}; }
-  bridge::PhysicalPosition outer_position() const override { return {}; }
-  bridge::PhysicalSize inner_size() const override { return {}; }
-  bridge::PhysicalSize outer_size() const override { return {}; }
+  backend::PhysicalPosition inner_position() const override { return {}; }
+  backend::PhysicalPosition outer_position() const override { return {}; }
+  backend::PhysicalSize inner_size() const override { return {}; }
+  backend::PhysicalSize outer_size() const override { return {}; }
   std::string theme() const override { return "light"; }
-  bool is_fullscreen() const override { return false; }
-  bool is_minimized() const override { return false; }
-  bool is_maximized() const override { return false; }
-  bool is_focused() const override { return false; }
-  bool is_decorated() const override { return true; }
-  bool is_resizable() const override { return true; }
-  bool is_maximizable() const override { return true; }
-  bool is_minimizable() const override { return true; }
-  bool is_closable() const override { return true; }
-  bool is_visible() const override { return true; }
-  bool is_enabled() const override { return true; }
-  bool is_always_on_top() const override { return false; }
+  backend::WindowState state() const override { return {}; }
   void toggle_maximize() override {}
   void minimize() override {}
   void set_fullscreen(bool) override {}
   void close() override {}
-  std::optional<bridge::Monitor> current_monitor() const override { return std::nullopt; }
-  std::optional<bridge::Monitor> primary_monitor() const override { return std::nullopt; }
-  std::vector<bridge::Monitor> available_monitors() const override { return {}; }
-  std::optional<bridge::Monitor> monitor_from_point(double, double) const override {
+  std::optional<backend::Monitor> current_monitor() const override { return std::nullopt; }
+  std::optional<backend::Monitor> primary_monitor() const override { return std::nullopt; }
+  std::vector<backend::Monitor> available_monitors() const override { return {}; }
+  std::optional<backend::Monitor> monitor_from_point(double, double) const override {
     return std::nullopt;
   }
-  bridge::PhysicalPosition cursor_position() const override { return {}; }
-  std::shared_ptr<bridge::MenuNode> menu() const override { return menu_; }
-  void set_menu(std::shared_ptr<bridge::MenuNode> menu) override { menu_ = std::move(menu); }
-  void popup_menu(std::shared_ptr<bridge::MenuNode>,
-                  std::optional<bridge::PhysicalPosition>) override {}
+  backend::PhysicalPosition cursor_position() const override { return {}; }
+  std::shared_ptr<backend::MenuNode> menu() const override { return menu_; }
+  void set_menu(std::shared_ptr<backend::MenuNode> menu) override { menu_ = std::move(menu); }
+  void popup_menu(std::shared_ptr<backend::MenuNode>,
+                  std::optional<backend::PhysicalPosition>) override {}
 
  private:
   std::string label_;
-  std::shared_ptr<bridge::MenuNode> menu_;
+  std::shared_ptr<backend::MenuNode> menu_;
 };
 
-class FakeWebview final : public bridge::WebviewPort {
+class FakeWebview final : public backend::WebviewPort {
  public:
   explicit FakeWebview(std::string label = "main") : label_(std::move(label)) {}
   std::string label() const override { return label_; }
   std::string window_label() const override { return label_; }
   std::string url() const override { return "http://127.0.0.1:47801/"; }
   void run_in_bridge_world(const std::string& script) override { scripts.push_back(script); }
-  std::shared_ptr<bridge::WindowPort> window() const override { return nullptr; }
+  std::shared_ptr<backend::WindowPort> window() const override { return nullptr; }
   std::vector<std::string> scripts;
 
  private:
@@ -99,7 +88,7 @@ class FakePlugin final : public Plugin {
  public:
   FakePlugin(std::string name, bool fail) : name_(std::move(name)), fail_(fail) {}
   std::string_view name() const override { return name_; }
-  Result<void> initialize(const Json& settings, bridge::Host&) override {
+  Result<void> initialize(const Json& settings, bridge::ShellServices&) override {
     g_trace.push_back("init " + name_ + " " + settings.dump());
     if (fail_) return Error{"no good"};
     return {};
@@ -255,7 +244,7 @@ TEST(Runtime, WhatAPageHoldsGoesWithItsPageOrWindow) {
   auto other = std::make_shared<FakeWebview>("other");
   runtime->webview_created(webview, nullptr);
   runtime->webview_created(other, nullptr);
-  const auto image = std::make_shared<bridge::RgbaImage>(bridge::RgbaImage{1, 1, {0, 0, 0, 0}});
+  const auto image = std::make_shared<backend::RgbaImage>(backend::RgbaImage{1, 1, {0, 0, 0, 0}});
   runtime->page_committed(webview);
   runtime->page_committed(other);
   auto page = runtime->page_of(webview, "0123456789abcdef0123456789abcdef");
@@ -293,8 +282,8 @@ TEST(Runtime, AMenuBarShowsTheDefaultMenuAgainWhenThePageThatSetItEnds) {
   runtime->page_committed(webview);
   auto page = runtime->page_of(webview, "0123456789abcdef0123456789abcdef");
   ASSERT_NE(page, nullptr);
-  auto own = std::make_shared<bridge::MenuNode>();
-  auto shown_elsewhere = std::make_shared<bridge::MenuNode>();
+  auto own = std::make_shared<backend::MenuNode>();
+  auto shown_elsewhere = std::make_shared<backend::MenuNode>();
   window->set_menu(own);
   page->showed_menu({window, own});
   page->showed_menu({other, own});

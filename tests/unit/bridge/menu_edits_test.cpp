@@ -1,4 +1,4 @@
-#include "bridge/menu/menu_tree.h"
+#include "bridge/menu/menu_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +9,21 @@
 namespace lumex::bridge {
 namespace {
 
-std::shared_ptr<MenuNode> node(MenuKind kind, std::string id) {
-  auto n = std::make_shared<MenuNode>();
+std::shared_ptr<backend::MenuNode> node(backend::MenuKind kind, std::string id) {
+  auto n = std::make_shared<backend::MenuNode>();
   n->kind = kind;
   n->id = std::move(id);
   return n;
 }
 
-std::string ids(const MenuNode& menu) {
+std::string ids(const backend::MenuNode& menu) {
   std::string out;
   for (const auto& item : menu.items()) out += (out.empty() ? "" : ",") + item->id;
   return out;
 }
 
 TEST(Accelerator, ReadsModifiersAndKeys) {
-  const std::vector<std::pair<std::string, Shortcut>> cases = {
+  const std::vector<std::pair<std::string, backend::Shortcut>> cases = {
       {"CmdOrCtrl+Q", {"q", true, false, false, false}},
       {"CommandOrControl+Shift+z", {"z", true, true, false, false}},
       {"Ctrl+Alt+Delete", {"Delete", false, false, true, true}},
@@ -51,67 +51,79 @@ TEST(Accelerator, RefusesMalformedTexts) {
 
 // Each case starts from menu M = [a, s], submenu s = [b]; it applies one change and states the
 // items of M and s afterwards, or the error (after which both are unchanged).
-TEST(MenuTree, ChangesAreCheckedAndAtomic) {
+TEST(MenuEdits, ChangesAreCheckedAndAtomic) {
   struct Case {
     std::string name;
-    std::function<Result<void>(MenuNode& m, MenuNode& s,
-                               const std::vector<std::shared_ptr<MenuNode>>& all)>
+    std::function<Result<void>(backend::MenuNode& m, backend::MenuNode& s,
+                               const std::vector<std::shared_ptr<backend::MenuNode>>& all)>
         change;
     std::string m_after, s_after, error;
   };
   const std::vector<Case> cases = {
       {"insert at the end",
-       [](MenuNode& m, MenuNode&, auto& all) { return insert_items(m, 2, {all[3]}); }, "a,s,c", "b",
-       ""},
+       [](backend::MenuNode& m, backend::MenuNode&, auto& all) {
+         return insert_items(m, 2, {all[3]});
+       },
+       "a,s,c", "b", ""},
       {"insert at the front, several in order",
-       [](MenuNode& m, MenuNode&, auto& all) {
+       [](backend::MenuNode& m, backend::MenuNode&, auto& all) {
          return insert_items(m, 0, {all[3], all[4]});
        },
        "c,d,a,s", "b", ""},
       {"insert past the end",
-       [](MenuNode& m, MenuNode&, auto& all) { return insert_items(m, 3, {all[3]}); }, "a,s", "b",
-       errors::menu_position_out_of_range(3, 2)},
+       [](backend::MenuNode& m, backend::MenuNode&, auto& all) {
+         return insert_items(m, 3, {all[3]});
+       },
+       "a,s", "b", errors::menu_position_out_of_range(3, 2)},
       {"menu into itself",
-       [](MenuNode& m, MenuNode&, auto& all) { return insert_items(m, 0, {all[0]}); }, "a,s", "b",
-       std::string(errors::kMenuInMenu)},
+       [](backend::MenuNode& m, backend::MenuNode&, auto& all) {
+         return insert_items(m, 0, {all[0]});
+       },
+       "a,s", "b", std::string(errors::kMenuInMenu)},
       {"submenu into itself",
-       [](MenuNode&, MenuNode& s, auto& all) { return insert_items(s, 0, {all[2]}); }, "a,s", "b",
-       std::string(errors::kMenuContainsItself)},
+       [](backend::MenuNode&, backend::MenuNode& s, auto& all) {
+         return insert_items(s, 0, {all[2]});
+       },
+       "a,s", "b", std::string(errors::kMenuContainsItself)},
       {"submenu into its own descendant",
-       [](MenuNode&, MenuNode&, auto& all) {
+       [](backend::MenuNode&, backend::MenuNode&, auto& all) {
          auto inner = all[5];
          (void)insert_items(*all[2], 1, {inner});
          return insert_items(*inner, 0, {all[2]});
        },
        "a,s", "b,t", std::string(errors::kMenuContainsItself)},
       {"a valid item after a bad one changes nothing",
-       [](MenuNode&, MenuNode& s, auto& all) {
+       [](backend::MenuNode&, backend::MenuNode& s, auto& all) {
          return insert_items(s, 0, {all[3], all[2]});
        },
        "a,s", "b", std::string(errors::kMenuContainsItself)},
       {"into a plain item",
-       [](MenuNode&, MenuNode&, auto& all) { return insert_items(*all[1], 0, {all[3]}); }, "a,s",
-       "b", errors::menu_not_container("MenuItem")},
-      {"remove", [](MenuNode& m, MenuNode&, auto& all) { return remove_item(m, *all[1]); }, "s",
-       "b", ""},
+       [](backend::MenuNode&, backend::MenuNode&, auto& all) {
+         return insert_items(*all[1], 0, {all[3]});
+       },
+       "a,s", "b", errors::menu_not_container("MenuItem")},
+      {"remove",
+       [](backend::MenuNode& m, backend::MenuNode&, auto& all) { return remove_item(m, *all[1]); },
+       "s", "b", ""},
       {"remove an item of a submenu from the menu",
-       [](MenuNode& m, MenuNode&, auto& all) { return remove_item(m, *all[6]); }, "a,s", "b",
-       std::string(errors::kMenuItemNotInMenu)},
+       [](backend::MenuNode& m, backend::MenuNode&, auto& all) { return remove_item(m, *all[6]); },
+       "a,s", "b", std::string(errors::kMenuItemNotInMenu)},
   };
   for (const Case& c : cases) {
-    auto m = node(MenuKind::Menu, "m");
-    auto a = node(MenuKind::MenuItem, "a");
-    auto s = node(MenuKind::Submenu, "s");
-    auto b = node(MenuKind::Check, "b");
+    auto m = node(backend::MenuKind::Menu, "m");
+    auto a = node(backend::MenuKind::MenuItem, "a");
+    auto s = node(backend::MenuKind::Submenu, "s");
+    auto b = node(backend::MenuKind::Check, "b");
     m->insert(0, {a, s});
     s->append(b);
-    const std::vector<std::shared_ptr<MenuNode>> all = {m,
-                                                        a,
-                                                        s,
-                                                        node(MenuKind::MenuItem, "c"),
-                                                        node(MenuKind::Icon, "d"),
-                                                        node(MenuKind::Submenu, "t"),
-                                                        b};
+    const std::vector<std::shared_ptr<backend::MenuNode>> all = {
+        m,
+        a,
+        s,
+        node(backend::MenuKind::MenuItem, "c"),
+        node(backend::MenuKind::Icon, "d"),
+        node(backend::MenuKind::Submenu, "t"),
+        b};
     auto result = c.change(*m, *s, all);
     EXPECT_EQ(result ? std::string() : result.error().message, c.error) << c.name;
     EXPECT_EQ(ids(*m), c.m_after) << c.name;
@@ -119,13 +131,13 @@ TEST(MenuTree, ChangesAreCheckedAndAtomic) {
   }
 }
 
-TEST(MenuTree, RemoveAtAndFind) {
-  auto m = node(MenuKind::Menu, "m");
-  auto s = node(MenuKind::Submenu, "s");
-  auto deep = node(MenuKind::Submenu, "deep");
-  deep->append(node(MenuKind::MenuItem, "x"));
+TEST(MenuEdits, RemoveAtAndFind) {
+  auto m = node(backend::MenuKind::Menu, "m");
+  auto s = node(backend::MenuKind::Submenu, "s");
+  auto deep = node(backend::MenuKind::Submenu, "deep");
+  deep->append(node(backend::MenuKind::MenuItem, "x"));
   s->append(deep);
-  m->insert(0, {node(MenuKind::MenuItem, "a"), s});
+  m->insert(0, {node(backend::MenuKind::MenuItem, "a"), s});
 
   EXPECT_EQ(find_item(*m, "x"), deep->items()[0]);
   EXPECT_EQ(find_item(*m, "s"), s);
@@ -137,23 +149,23 @@ TEST(MenuTree, RemoveAtAndFind) {
   EXPECT_EQ(ids(*m), "s");
 }
 
-TEST(MenuTree, ActivationFlipsACheckItem) {
-  auto check = node(MenuKind::Check, "c");
-  activate(*check);
+TEST(MenuEdits, ActivationFlipsACheckItem) {
+  auto check = node(backend::MenuKind::Check, "c");
+  backend::choose(*check);
   EXPECT_TRUE(check->checked);
-  activate(*check);
+  backend::choose(*check);
   EXPECT_FALSE(check->checked);
-  auto plain = node(MenuKind::MenuItem, "p");
-  activate(*plain);
+  auto plain = node(backend::MenuKind::MenuItem, "p");
+  backend::choose(*plain);
   EXPECT_FALSE(plain->checked);
 }
 
 // A submenu with `levels` submenus nested below it, each inside the one before; the last is empty.
-std::shared_ptr<MenuNode> chain(std::size_t levels) {
-  auto top = node(MenuKind::Submenu, "chain");
-  MenuNode* at = top.get();
+std::shared_ptr<backend::MenuNode> chain(std::size_t levels) {
+  auto top = node(backend::MenuKind::Submenu, "chain");
+  backend::MenuNode* at = top.get();
   for (std::size_t level = 1; level <= levels; ++level) {
-    auto next = node(MenuKind::Submenu, "chain-" + std::to_string(level));
+    auto next = node(backend::MenuKind::Submenu, "chain-" + std::to_string(level));
     at->append(next);
     at = next.get();
   }
@@ -161,13 +173,13 @@ std::shared_ptr<MenuNode> chain(std::size_t levels) {
 }
 
 // The deepest submenu of a tree built by chain().
-MenuNode& bottom(MenuNode& top) {
-  MenuNode* at = &top;
+backend::MenuNode& bottom(backend::MenuNode& top) {
+  backend::MenuNode* at = &top;
   while (!at->items().empty()) at = at->items().back().get();
   return *at;
 }
 
-std::size_t count_below(const MenuNode& menu) {
+std::size_t count_below(const backend::MenuNode& menu) {
   std::size_t count = 0;
   backend::walk_items(menu, [&](const auto&, std::size_t) {
     ++count;
@@ -176,45 +188,46 @@ std::size_t count_below(const MenuNode& menu) {
   return count;
 }
 
-void fill(MenuNode& menu, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) menu.append(node(MenuKind::MenuItem, "f"));
+void fill(backend::MenuNode& menu, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) menu.append(node(backend::MenuKind::MenuItem, "f"));
 }
 
 // The shape and size bounds. Each case starts from an empty menu M and a plain item x, builds
 // its fixture, and makes one last change: refused with the error (M's tree then unchanged in
 // size), or made.
-TEST(MenuTree, TreesAreBoundedAndEveryItemHasOneParent) {
+TEST(MenuEdits, TreesAreBoundedAndEveryItemHasOneParent) {
   struct Case {
     std::string name;
-    std::function<Result<void>(MenuNode& m, const std::shared_ptr<MenuNode>& x)> change;
+    std::function<Result<void>(backend::MenuNode& m, const std::shared_ptr<backend::MenuNode>& x)>
+        change;
     std::string_view error;
   };
-  const auto in_submenu = [](MenuNode& m) {
-    auto s = node(MenuKind::Submenu, "s");
+  const auto in_submenu = [](backend::MenuNode& m) {
+    auto s = node(backend::MenuKind::Submenu, "s");
     m.append(s);
     return s;
   };
   const std::vector<Case> cases = {
       // One parent.
       {"an item already in another menu",
-       [&](MenuNode& m, auto& x) {
+       [&](backend::MenuNode& m, auto& x) {
          in_submenu(m)->append(x);
          return insert_items(m, 0, {x});
        },
        errors::kMenuItemHasParent},
       {"an item already in this menu",
-       [](MenuNode& m, auto& x) {
+       [](backend::MenuNode& m, auto& x) {
          m.append(x);
          return insert_items(m, 0, {x});
        },
        errors::kMenuItemHasParent},
       {"the same item twice in one change",
-       [](MenuNode& m, auto& x) {
+       [](backend::MenuNode& m, auto& x) {
          return insert_items(m, 0, {x, x});
        },
        errors::kMenuItemHasParent},
       {"an item taken out may go elsewhere",
-       [&](MenuNode& m, auto& x) {
+       [&](backend::MenuNode& m, auto& x) {
          auto s = in_submenu(m);
          (void)insert_items(*s, 0, {x});
          (void)remove_item(*s, *x);
@@ -222,33 +235,34 @@ TEST(MenuTree, TreesAreBoundedAndEveryItemHasOneParent) {
        },
        ""},
       {"an item whose menu is gone may go elsewhere",
-       [](MenuNode& m, auto& x) {
+       [](backend::MenuNode& m, auto& x) {
          chain(3)->items()[0]->items()[0]->append(x);  // the chain is released at once
          return insert_items(m, 0, {x});
        },
        ""},
       // No cycles.
       {"a submenu into a submenu deep inside it",
-       [&](MenuNode&, auto&) {
+       [&](backend::MenuNode&, auto&) {
          auto top = chain(4);
          return insert_items(bottom(*top), 0, {top});
        },
        errors::kMenuContainsItself},
       // Depth.
       {"a tree of exactly the deepest nesting",
-       [](MenuNode& m, auto&) { return insert_items(m, 0, {chain(kMaxMenuDepth - 1)}); }, ""},
+       [](backend::MenuNode& m, auto&) { return insert_items(m, 0, {chain(kMaxMenuDepth - 1)}); },
+       ""},
       {"a subtree one level too deep",
-       [](MenuNode& m, auto&) { return insert_items(m, 0, {chain(kMaxMenuDepth)}); },
+       [](backend::MenuNode& m, auto&) { return insert_items(m, 0, {chain(kMaxMenuDepth)}); },
        errors::kMenuTooDeep},
       {"an item below the deepest submenu",
-       [](MenuNode& m, auto& x) {
+       [](backend::MenuNode& m, auto& x) {
          auto top = chain(kMaxMenuDepth - 1);
          m.append(top);
          return insert_items(bottom(*top), 0, {x});
        },
        errors::kMenuTooDeep},
       {"an item at the deepest level",
-       [](MenuNode& m, auto& x) {
+       [](backend::MenuNode& m, auto& x) {
          auto top = chain(kMaxMenuDepth - 2);
          m.append(top);
          return insert_items(bottom(*top), 0, {x});
@@ -256,36 +270,36 @@ TEST(MenuTree, TreesAreBoundedAndEveryItemHasOneParent) {
        ""},
       // Items, counted over the whole tree.
       {"the last item that fits",
-       [](MenuNode& m, auto& x) {
+       [](backend::MenuNode& m, auto& x) {
          fill(m, kMaxMenuItems - 1);
          return insert_items(m, 0, {x});
        },
        ""},
       {"one item more",
-       [](MenuNode& m, auto& x) {
+       [](backend::MenuNode& m, auto& x) {
          fill(m, kMaxMenuItems);
          return insert_items(m, 0, {x});
        },
        errors::kMenuTooLarge},
       {"one item more, into a submenu of the full menu",
-       [&](MenuNode& m, auto& x) {
+       [&](backend::MenuNode& m, auto& x) {
          auto s = in_submenu(m);
          fill(*s, kMaxMenuItems - 1);
          return insert_items(*s, 0, {x});
        },
        errors::kMenuTooLarge},
       {"a submenu whose items take the menu past the bound",
-       [](MenuNode& m, auto&) {
+       [](backend::MenuNode& m, auto&) {
          fill(m, kMaxMenuItems - 9);
-         auto s = node(MenuKind::Submenu, "s");
+         auto s = node(backend::MenuKind::Submenu, "s");
          fill(*s, 9);  // with s itself, 10 items: one too many
          return insert_items(m, 0, {s});
        },
        errors::kMenuTooLarge},
   };
   for (const Case& c : cases) {
-    auto m = node(MenuKind::Menu, "m");
-    auto x = node(MenuKind::MenuItem, "x");
+    auto m = node(backend::MenuKind::Menu, "m");
+    auto x = node(backend::MenuKind::MenuItem, "x");
     auto result = c.change(*m, x);
     EXPECT_EQ(result ? std::string() : result.error().message, c.error) << c.name;
     EXPECT_LE(count_below(*m), kMaxMenuItems) << c.name;

@@ -9,28 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/backend.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/page_names.h"
-#include "bridge/ports.h"
 
 namespace lumex::bridge {
-
-namespace window_event {
-inline constexpr std::string_view kResized = names::kEventResized;
-inline constexpr std::string_view kMoved = names::kEventMoved;
-inline constexpr std::string_view kCloseRequested = names::kEventCloseRequested;
-inline constexpr std::string_view kDestroyed = names::kEventDestroyed;
-inline constexpr std::string_view kFocus = names::kEventFocus;
-inline constexpr std::string_view kBlur = names::kEventBlur;
-inline constexpr std::string_view kScaleChange = names::kEventScaleChange;
-inline constexpr std::string_view kThemeChanged = names::kEventThemeChanged;
-inline constexpr std::string_view kDragEnter = names::kEventDragEnter;
-inline constexpr std::string_view kDragOver = names::kEventDragOver;
-inline constexpr std::string_view kDragDrop = names::kEventDragDrop;
-inline constexpr std::string_view kDragLeave = names::kEventDragLeave;
-inline constexpr std::string_view kWindowCreated = names::kEventWindowCreated;
-inline constexpr std::string_view kWebviewCreated = names::kEventWebviewCreated;
-}  // namespace window_event
 
 // Targets that name this window: "Window" or "WebviewWindow" with its label.
 TargetFilter window_targets(std::string window_label);
@@ -39,17 +22,17 @@ TargetFilter window_targets(std::string window_label);
 // "native://close-requested" on this window, hears it, and closes the window if it wants to.
 bool request_close(EventHub& hub, std::string_view window_label);
 
-class WindowEvents final : public backend::WindowEvents {
+class WindowEmitter final : public backend::WindowEvents {
  public:
-  WindowEvents(EventHub& hub, std::string window_label, std::string webview_label);
+  WindowEmitter(EventHub& hub, std::string window_label, std::string webview_label);
 
   // Emitted to every target.
   void created() override;
   // To targets Any, and Window or WebviewWindow with this window's label.
-  void resized(PhysicalSize inner) override;
-  void moved(PhysicalPosition position) override;
+  void resized(backend::PhysicalSize inner) override;
+  void moved(backend::PhysicalPosition position) override;
   void focus_changed(bool focused) override;
-  void scale_changed(double scale_factor, PhysicalSize inner) override;
+  void scale_changed(double scale_factor, backend::PhysicalSize inner) override;
   void theme_changed(std::string_view theme) override;  // "light" or "dark"
   void destroyed() override;
 
@@ -57,13 +40,13 @@ class WindowEvents final : public backend::WindowEvents {
   // pointer move over the web view, `drag_data` the dragged list once the engine has read it.
   // A leave is held back by the caller until it knows no drop follows (the toolkit reports a
   // leave just before a drop), then confirmed with `drag_left`.
-  void drag_motion(PhysicalPosition position) override;
+  void drag_motion(backend::PhysicalPosition position) override;
   void drag_data(std::vector<std::string> paths) override;
-  void drag_dropped(PhysicalPosition position) override;
+  void drag_dropped(backend::PhysicalPosition position) override;
   void drag_left() override;
 
  private:
-  Json drag_payload(PhysicalPosition position, bool with_paths) const;
+  Json drag_payload(backend::PhysicalPosition position, bool with_paths) const;
   void emit_window(std::string_view event, const Json& payload);
   void emit_drag(std::string_view event, const Json& payload);
   void reset_drag();
@@ -71,8 +54,8 @@ class WindowEvents final : public backend::WindowEvents {
   EventHub& hub_;
   std::string window_;
   std::string webview_;
-  std::optional<PhysicalSize> size_;
-  std::optional<PhysicalPosition> position_;
+  std::optional<backend::PhysicalSize> size_;
+  std::optional<backend::PhysicalPosition> position_;
   std::optional<bool> focused_;
   std::optional<double> scale_;
   std::string theme_;
@@ -80,7 +63,7 @@ class WindowEvents final : public backend::WindowEvents {
   bool dragging_ = false;  // a drag is over the web view
   bool entered_ = false;   // drag-enter has been emitted for it
   std::optional<std::vector<std::string>> drag_paths_;
-  PhysicalPosition drag_position_;
+  backend::PhysicalPosition drag_position_;
 };
 
 }  // namespace lumex::bridge

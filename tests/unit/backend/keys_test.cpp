@@ -1,16 +1,9 @@
-// The neutral decisions behind the window's handling of keys, failed loads and navigations it
-// does not show.
+#include "backend/keys.h"
 
-#include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "backend/keys.h"
 #include "backend/menu_model.h"
-#include "backend/navigation.h"
 #include "gtest/gtest.h"
 
 namespace lumex::backend {
@@ -139,6 +132,7 @@ TEST(Keys, NavigationKeysAndButtons) {
   EXPECT_EQ(navigation_button(1), std::nullopt);
 }
 
+}  // namespace
 TEST(Keys, FindKeysInTheViewAndInTheFindBar) {
   using F = FindAction;
   const struct {
@@ -172,36 +166,4 @@ TEST(Keys, FindKeysInTheViewAndInTheFindBar) {
   }
 }
 
-TEST(Navigation, WindowShowsWebSchemesAndTheShellsOwnAddresses) {
-  using T = NavigationTarget;
-  const std::vector<std::pair<std::string, T>> cases = {
-      {"https://a.example/", T::Window},
-      {"http://127.0.0.1:1/", T::Window},
-      {"about:blank", T::Window},
-      {"data:text/html,x", T::Window},
-      {"blob:https://a/1", T::Window},
-      {"not a url", T::Window},
-      {"appres://localhost/x", T::Window},
-      {"bridge://localhost/", T::Window},
-      {"appres://evil.example/", T::Nowhere},
-      {"bridge://evil.example/plugin%3Aopener%7Copen_url", T::Nowhere},
-      {"appres://localhost:1/", T::Nowhere},
-      {"appres://a@localhost/", T::Nowhere},
-      {"appres:///x", T::Nowhere},
-      {"mailto:a@b.example", T::Opener},
-      {"tel:+123", T::Opener},
-      {"magnet:?xt=1", T::Opener},
-      {"ssh://host/", T::Opener},
-  };
-  for (const auto& [url, target] : cases) EXPECT_EQ(navigation_target(url), target) << url;
-}
-
-TEST(Navigation, HandoffScriptQuotesTheAddress) {
-  const std::string script = open_elsewhere_script("mailto:a@b\"');alert(1)//\u2028", true);
-  EXPECT_NE(script.find(R"(("mailto:a@b\"');alert(1)//\u2028", true))"), std::string::npos)
-      << script;
-  EXPECT_NE(script.find("plugin:opener|open_url"), std::string::npos);
-}
-
-}  // namespace
 }  // namespace lumex::backend

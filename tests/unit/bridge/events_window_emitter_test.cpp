@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bridge/events/window_events.h"
+#include "bridge/events/window_emitter.h"
 #include "events_fakes.h"
 
 namespace lumex::bridge {
@@ -10,10 +10,10 @@ namespace {
 struct Recorder {
   Recorder(EventHub& hub, EventTarget target) {
     for (std::string_view name :
-         {window_event::kResized, window_event::kMoved, window_event::kFocus, window_event::kBlur,
-          window_event::kScaleChange, window_event::kThemeChanged, window_event::kDestroyed,
-          window_event::kDragEnter, window_event::kDragOver, window_event::kDragDrop,
-          window_event::kDragLeave, window_event::kWindowCreated, window_event::kWebviewCreated}) {
+         {names::kEventResized, names::kEventMoved, names::kEventFocus, names::kEventBlur,
+          names::kEventScaleChange, names::kEventThemeChanged, names::kEventDestroyed,
+          names::kEventDragEnter, names::kEventDragOver, names::kEventDragDrop,
+          names::kEventDragLeave, names::kEventWindowCreated, names::kEventWebviewCreated}) {
       (void)hub.listen(name, target, [this](const NativeEvent& e) {
         got.emplace_back(std::string(e.name), Json::parse(e.payload));
       });
@@ -22,14 +22,14 @@ struct Recorder {
   std::vector<std::pair<std::string, Json>> got;
 };
 
-TEST(WindowEvents, WindowChangesReachTheWindowsListenersOnceEach) {
+TEST(WindowEmitter, WindowChangesReachTheWindowsListenersOnceEach) {
   PageLoads pages;
   EventHub hub{pages};
   Recorder window(hub, EventTarget::window("main"));
   Recorder webview_window(hub, EventTarget::webview_window("main"));
   Recorder other(hub, EventTarget::window("other"));
   Recorder webview(hub, EventTarget::webview("main"));
-  WindowEvents events(hub, "main", "main");
+  WindowEmitter events(hub, "main", "main");
 
   events.theme_changed("light");  // the starting theme: nothing
   events.resized({800, 600});
@@ -57,23 +57,23 @@ TEST(WindowEvents, WindowChangesReachTheWindowsListenersOnceEach) {
   EXPECT_TRUE(webview.got.empty());
 }
 
-TEST(WindowEvents, CreationGoesToEveryTarget) {
+TEST(WindowEmitter, CreationGoesToEveryTarget) {
   PageLoads pages;
   EventHub hub{pages};
   Recorder other(hub, EventTarget::window("other"));
-  WindowEvents(hub, "main", "main").created();
+  WindowEmitter(hub, "main", "main").created();
   const std::vector<std::pair<std::string, Json>> expected = {
       {"native://window-created", {{"label", "main"}}},
       {"native://webview-created", {{"label", "main"}}}};
   EXPECT_EQ(other.got, expected);
 }
 
-TEST(WindowEvents, DragReportsBecomeEnterOverDropOrLeaveForTheWebviewWindowOnly) {
+TEST(WindowEmitter, DragReportsBecomeEnterOverDropOrLeaveForTheWebviewWindowOnly) {
   PageLoads pages;
   EventHub hub{pages};
   Recorder webview_window(hub, EventTarget::webview_window("main"));
   Recorder window(hub, EventTarget::window("main"));
-  WindowEvents events(hub, "main", "main");
+  WindowEmitter events(hub, "main", "main");
 
   events.drag_motion({1, 1});  // the list is not read yet: no enter
   events.drag_data({"/tmp/a b.txt"});

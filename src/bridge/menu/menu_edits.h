@@ -21,24 +21,13 @@ namespace lumex::bridge {
 inline constexpr std::size_t kMaxMenuDepth = 16;
 inline constexpr std::size_t kMaxMenuItems = 256;
 
-using backend::activate;
-using backend::display_text;
-using backend::MenuIcon;
-using backend::MenuKind;
-using backend::MenuNode;
-using backend::RgbaImage;
-using backend::Shortcut;
-using backend::StandardAction;
-using backend::Walk;
-using backend::walk_items;
-
 // Reads an accelerator text such as "CmdOrCtrl+Shift+S": modifiers and one key joined by "+",
 // case-insensitive. Command names (Cmd, Command, CmdOrCtrl, CommandOrControl, Super, Meta) set
 // `command`, Ctrl/Control `control`, Alt/Option `option`, Shift `shift`.
-Result<Shortcut> parse_accelerator(std::string_view text);
+Result<backend::Shortcut> parse_accelerator(std::string_view text);
 
-std::string_view kind_name(MenuKind kind);
-std::optional<MenuKind> kind_from_name(std::string_view name);
+std::string_view kind_name(backend::MenuKind kind);
+std::optional<backend::MenuKind> kind_from_name(std::string_view name);
 
 // An item id no other item of this process has: for items whose options give none.
 std::string next_menu_item_id();
@@ -47,16 +36,16 @@ std::string next_menu_item_id();
 // Inserts `items` in order at `position` (0 to the number of items). Refused for an item that is
 // a Menu, already has a parent (or comes twice), is `menu` or holds it, or that would take the
 // tree past kMaxMenuDepth or kMaxMenuItems.
-Result<void> insert_items(MenuNode& menu, std::size_t position,
-                          const std::vector<std::shared_ptr<MenuNode>>& items);
-Result<void> remove_item(MenuNode& menu, const MenuNode& item);
+Result<void> insert_items(backend::MenuNode& menu, std::size_t position,
+                          const std::vector<std::shared_ptr<backend::MenuNode>>& items);
+Result<void> remove_item(backend::MenuNode& menu, const backend::MenuNode& item);
 // The removed item, or null when `position` holds none.
-std::shared_ptr<MenuNode> remove_item_at(MenuNode& menu, std::size_t position);
+std::shared_ptr<backend::MenuNode> remove_item_at(backend::MenuNode& menu, std::size_t position);
 // The first item with this id, searching submenus depth first.
-std::shared_ptr<MenuNode> find_item(const MenuNode& menu, std::string_view id);
+std::shared_ptr<backend::MenuNode> find_item(const backend::MenuNode& menu, std::string_view id);
 // True when `node` is `menu` or lies anywhere below it.
-bool contains(const MenuNode& menu, const MenuNode& node);
+bool contains(const backend::MenuNode& menu, const backend::MenuNode& node);
 // The top of the tree that holds `node` (the node itself when it has no parent).
-const MenuNode& root_of(const MenuNode& node);
+const backend::MenuNode& root_of(const backend::MenuNode& node);
 
 }  // namespace lumex::bridge

@@ -1,4 +1,4 @@
-#include "bridge/menu/menu_tree.h"
+#include "bridge/menu/menu_edits.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/ascii.h"
 #include "bridge/errors.h"
 
 static_assert(lumex::bridge::kMaxMenuDepth == 16 && lumex::bridge::kMaxMenuItems == 256,
@@ -16,20 +17,14 @@ namespace lumex::bridge {
 
 namespace {
 
-constexpr std::array<std::pair<MenuKind, std::string_view>, 6> kKindNames = {{
-    {MenuKind::Menu, "Menu"},
-    {MenuKind::MenuItem, "MenuItem"},
-    {MenuKind::Predefined, "Predefined"},
-    {MenuKind::Submenu, "Submenu"},
-    {MenuKind::Check, "Check"},
-    {MenuKind::Icon, "Icon"},
+constexpr std::array<std::pair<backend::MenuKind, std::string_view>, 6> kKindNames = {{
+    {backend::MenuKind::Menu, "Menu"},
+    {backend::MenuKind::MenuItem, "MenuItem"},
+    {backend::MenuKind::Predefined, "Predefined"},
+    {backend::MenuKind::Submenu, "Submenu"},
+    {backend::MenuKind::Check, "Check"},
+    {backend::MenuKind::Icon, "Icon"},
 }};
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Key names a shortcut may use besides single characters, in their display form.
 constexpr std::array<std::string_view, 21> kNamedKeys = {
@@ -41,11 +36,10 @@ constexpr std::array<std::string_view, 21> kNamedKeys = {
 std::optional<std::string> key_of(std::string_view token) {
   if (token.size() == 1) {
     const auto c = static_cast<unsigned char>(token[0]);
-    if (std::isalnum(c) || std::ispunct(c))
-      return std::string(1, static_cast<char>(std::tolower(c)));
+    if (std::isalnum(c) || std::ispunct(c)) return std::string(1, ascii_lower(token[0]));
     return std::nullopt;
   }
-  const std::string name = lower(token);
+  const std::string name = ascii_lowered(token);
   if (name.size() <= 3 && name[0] == 'f') {
     const std::string digits = name.substr(1);
     if (!digits.empty() && std::all_of(digits.begin(), digits.end(), ::isdigit)) {
@@ -54,7 +48,7 @@ std::optional<std::string> key_of(std::string_view token) {
     }
   }
   for (std::string_view known : kNamedKeys) {
-    if (lower(known) == name) return std::string(known);
+    if (ascii_lowered(known) == name) return std::string(known);
   }
   if (name == "return") return "Enter";
   if (name == "esc") return "Escape";
@@ -63,22 +57,22 @@ std::optional<std::string> key_of(std::string_view token) {
 
 }  // namespace
 
-std::string_view kind_name(MenuKind kind) {
+std::string_view kind_name(backend::MenuKind kind) {
   for (const auto& [k, name] : kKindNames) {
     if (k == kind) return name;
   }
   return {};
 }
 
-std::optional<MenuKind> kind_from_name(std::string_view name) {
+std::optional<backend::MenuKind> kind_from_name(std::string_view name) {
   for (const auto& [k, known] : kKindNames) {
     if (known == name) return k;
   }
   return std::nullopt;
 }
 
-Result<Shortcut> parse_accelerator(std::string_view text) {
-  Shortcut shortcut;
+Result<backend::Shortcut> parse_accelerator(std::string_view text) {
+  backend::Shortcut shortcut;
   bool have_key = false;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -89,7 +83,7 @@ Result<Shortcut> parse_accelerator(std::string_view text) {
     const std::string_view token = text.substr(start, end - start);
     if (token.empty()) return Error{errors::invalid_accelerator(text)};
     if (have_key) return Error{errors::invalid_accelerator(text)};  // the key comes last
-    const std::string name = lower(token);
+    const std::string name = ascii_lowered(token);
     if (name == "cmd" || name == "command" || name == "cmdorctrl" || name == "commandorcontrol" ||
         name == "cmdorcontrol" || name == "commandorctrl" || name == "super" || name == "meta") {
       shortcut.command = true;
@@ -116,15 +110,15 @@ std::string next_menu_item_id() {
   return "lumex-menu-item-" + std::to_string(next.fetch_add(1));
 }
 
-bool contains(const MenuNode& menu, const MenuNode& node) {
-  for (const MenuNode* at = &node; at != nullptr; at = at->parent()) {
+bool contains(const backend::MenuNode& menu, const backend::MenuNode& node) {
+  for (const backend::MenuNode* at = &node; at != nullptr; at = at->parent()) {
     if (at == &menu) return true;
   }
   return false;
 }
 
-const MenuNode& root_of(const MenuNode& node) {
-  const MenuNode* at = &node;
+const backend::MenuNode& root_of(const backend::MenuNode& node) {
+  const backend::MenuNode* at = &node;
   while (at->parent() != nullptr) at = at->parent();
   return *at;
 }
@@ -132,9 +126,9 @@ const MenuNode& root_of(const MenuNode& node) {
 namespace {
 
 // Levels above `node` in its tree: 0 for a top.
-std::size_t level_of(const MenuNode& node) {
+std::size_t level_of(const backend::MenuNode& node) {
   std::size_t level = 0;
-  for (const MenuNode* at = node.parent(); at != nullptr; at = at->parent()) ++level;
+  for (const backend::MenuNode* at = node.parent(); at != nullptr; at = at->parent()) ++level;
   return level;
 }
 
@@ -143,29 +137,29 @@ struct Extent {
   std::size_t levels = 0;  // below the node: 0 for a leaf
 };
 
-Extent extent_of(const MenuNode& node) {
+Extent extent_of(const backend::MenuNode& node) {
   Extent extent;
-  walk_items(node, [&](const std::shared_ptr<MenuNode>&, std::size_t level) {
+  backend::walk_items(node, [&](const std::shared_ptr<backend::MenuNode>&, std::size_t level) {
     ++extent.items;
     extent.levels = std::max(extent.levels, level);
-    return Walk::Enter;
+    return backend::Walk::Enter;
   });
   return extent;
 }
 
 }  // namespace
 
-Result<void> insert_items(MenuNode& menu, std::size_t position,
-                          const std::vector<std::shared_ptr<MenuNode>>& items) {
+Result<void> insert_items(backend::MenuNode& menu, std::size_t position,
+                          const std::vector<std::shared_ptr<backend::MenuNode>>& items) {
   if (!menu.is_container()) return Error{errors::menu_not_container(kind_name(menu.kind))};
   if (position > menu.items().size()) {
     return Error{errors::menu_position_out_of_range(position, menu.items().size())};
   }
   const std::size_t level = level_of(menu);
   std::size_t total = extent_of(root_of(menu)).items;
-  std::unordered_set<const MenuNode*> seen;
+  std::unordered_set<const backend::MenuNode*> seen;
   for (auto item = items.begin(); item != items.end(); ++item) {
-    if ((*item)->kind == MenuKind::Menu) return Error{std::string(errors::kMenuInMenu)};
+    if ((*item)->kind == backend::MenuKind::Menu) return Error{std::string(errors::kMenuInMenu)};
     if (contains(**item, menu)) return Error{std::string(errors::kMenuContainsItself)};
     if ((*item)->parent() != nullptr || !seen.insert(item->get()).second) {
       return Error{std::string(errors::kMenuItemHasParent)};
@@ -181,7 +175,7 @@ Result<void> insert_items(MenuNode& menu, std::size_t position,
   return {};
 }
 
-Result<void> remove_item(MenuNode& menu, const MenuNode& item) {
+Result<void> remove_item(backend::MenuNode& menu, const backend::MenuNode& item) {
   if (!menu.is_container()) return Error{errors::menu_not_container(kind_name(menu.kind))};
   const auto& held = menu.items();
   auto found = std::find_if(held.begin(), held.end(),
@@ -191,17 +185,17 @@ Result<void> remove_item(MenuNode& menu, const MenuNode& item) {
   return {};
 }
 
-std::shared_ptr<MenuNode> remove_item_at(MenuNode& menu, std::size_t position) {
+std::shared_ptr<backend::MenuNode> remove_item_at(backend::MenuNode& menu, std::size_t position) {
   if (position >= menu.items().size()) return nullptr;
   return menu.remove_at(position);
 }
 
-std::shared_ptr<MenuNode> find_item(const MenuNode& menu, std::string_view id) {
-  std::shared_ptr<MenuNode> found;
-  walk_items(menu, [&](const std::shared_ptr<MenuNode>& item, std::size_t) {
-    if (item->id != id) return Walk::Enter;
+std::shared_ptr<backend::MenuNode> find_item(const backend::MenuNode& menu, std::string_view id) {
+  std::shared_ptr<backend::MenuNode> found;
+  backend::walk_items(menu, [&](const std::shared_ptr<backend::MenuNode>& item, std::size_t) {
+    if (item->id != id) return backend::Walk::Enter;
     found = item;
-    return Walk::Stop;
+    return backend::Walk::Stop;
   });
   return found;
 }

@@ -212,6 +212,32 @@ TEST(PageTransport, CallsOfOneTurnCrossTogetherAndTheirAnswersSettleEachCall) {
   EXPECT_EQ(page.json("results.order"), Json::parse(R"(["d=4"])"));
 }
 
+// A call over the large-text limit, made after small calls of the same turn, goes after them: the
+// small ones are sent first, so the bridge world receives every call in the order it was made.
+TEST(PageTransport, ALargeCallAfterSmallOnesOfItsTurnKeepsTheOrder) {
+  Page page;
+  const std::string n = std::to_string(kLargeTextCharacters);
+  page.run(
+      "sent = [];"
+      "for (const name of ['a', 'b', 'x'.repeat(" +
+      n +
+      "), 'c'])"
+      "  __LUMEX_INTERNALS__.invoke('cmd', { name });");
+  // The names of the calls, in the order they cross, and the number of events.
+  const Json crossed = page.json(R"JS((() => {
+    const names = [];
+    for (const text of sent) {
+      const lines = text.slice(1).split('\n');
+      for (let i = 1; i < lines.length; i += 2) {
+        const name = JSON.parse(lines[i]).payload.name;
+        names.push(name.length > 1 ? 'large' : name);
+      }
+    }
+    return [names, sent.length];
+  })())JS");
+  EXPECT_EQ(crossed, Json::parse(R"([["a", "b", "large", "c"], 3])"));
+}
+
 TEST(PageTransport, APayloadThatCannotBeSerialisedRejectsWithAText) {
   Page page;
   const std::string prefix(errors::kCallNotSent);
