@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // As a scheme request: the first line is the path, then header lines "name:value" up to an
   // empty line, then the body.
-  backend::SchemeRequest request;
+  lumex::backend::SchemeRequest request;
   request.method = "POST";
   std::size_t at = text.find('\n');
   request.path = std::string(text.substr(0, at));
