@@ -19,6 +19,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/linux/glib_owners.h"
+
 namespace lumex::platform {
 
 namespace {
@@ -34,19 +36,6 @@ constexpr int kAnswerTimeoutMs = 5000;
 std::string error_text(int error_number) {
   return std::error_code(error_number, std::generic_category()).message();
 }
-
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
-struct GVariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
 
 // The object path the interface names for an application id: dots become slashes, dashes
 // underscores ("app.lumex" -> "/app/lumex").
@@ -312,8 +301,7 @@ Handover hand_over(std::string_view identifier) {
     return {Handover::State::NoSession, "the identifier " + name + " is not a bus name"};
   }
   GError* raw_error = nullptr;
-  std::unique_ptr<GDBusConnection, GObjectUnref> bus(
-      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
   GErrorPtr error(raw_error);
   if (!bus) return {Handover::State::NoSession, error ? error->message : "no session bus"};
   g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
@@ -330,7 +318,7 @@ Handover hand_over(std::string_view identifier) {
   }
   raw_error = nullptr;
   const std::string path = object_path(identifier);
-  std::unique_ptr<GVariant, GVariantUnref> reply(g_dbus_connection_call_sync(
+  GVariantPtr reply(g_dbus_connection_call_sync(
       bus.get(), name.c_str(), path.c_str(), kInterface, "Activate",
       g_variant_new("(a{sv})", &platform_data), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
       kAnswerTimeoutMs, nullptr, &raw_error));

@@ -14,6 +14,8 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/linux/glib_owners.h"
+
 namespace lumex::platform {
 
 namespace {
@@ -21,21 +23,6 @@ namespace {
 std::string error_text(int error_number) {
   return std::error_code(error_number, std::generic_category()).message();
 }
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GVariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
 // An application's programs on this system, in order of preference (the names its packages
 // install). The opener program stands in for the names that mean "the system's default handler"
@@ -196,7 +183,7 @@ bool reveal_in_file_manager(const std::vector<std::string>& file_uris) {
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
   for (const std::string& uri : file_uris) g_variant_builder_add(&uris, "s", uri.c_str());
   raw_error = nullptr;
-  std::unique_ptr<GVariant, GVariantUnref> reply(g_dbus_connection_call_sync(
+  GVariantPtr reply(g_dbus_connection_call_sync(
       bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
       "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
       G_DBUS_CALL_FLAGS_NONE, kRevealTimeoutMs, nullptr, &raw_error));

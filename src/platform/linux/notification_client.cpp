@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/desktop_notifications.h"
+#include "platform/linux/glib_owners.h"
 #include "platform/linux/notify_arguments.h"
 
 namespace lumex::platform {
@@ -20,22 +21,6 @@ namespace {
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GVariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
-
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
 GVariant* notify_parameters(const freedesktop::NotifyArguments& arguments) {
   GVariantBuilder actions;

@@ -4,14 +4,13 @@
 
 #include <memory>
 
+#include "platform/linux/glib_owners.h"
+
 namespace lumex::platform::freedesktop {
 
 namespace {
 
-struct GFree {
-  void operator()(gchar* text) const { g_free(text); }
-};
-using GText = std::unique_ptr<gchar, GFree>;
+using GText = GTextPtr;
 
 // The bus carries only valid UTF-8 and its strings end at the first NUL: each bad byte and each
 // NUL becomes U+FFFD, so nothing after one is lost and nothing slips past the checks.
