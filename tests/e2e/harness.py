@@ -573,6 +573,36 @@ def tree_cpu_seconds_by_kind(pid):
     return seconds
 
 
+def process_kind(p):
+    """"web", "network" or "ui" for a process of an application's tree."""
+    command = Path(f"/proc/{p}/cmdline").read_text()
+    return "web" if "WebProcess" in command else "network" if "NetworkProcess" in command else "ui"
+
+
+def tree_threads_by_kind(pid):
+    """CPU time (seconds, from the scheduler's nanosecond clock) and wake-ups (voluntary and
+    involuntary context switches) so far, summed over every live thread of each process of a tree:
+    {"ui"|"web"|"network": (cpu seconds, switches)}."""
+    totals = {}
+    for p in process_tree(pid):
+        try:
+            kind = process_kind(p)
+            tasks = list(Path(f"/proc/{p}/task").iterdir())
+        except OSError:
+            continue
+        cpu, switches = totals.get(kind, (0.0, 0))
+        for task in tasks:
+            try:
+                cpu += int((task / "schedstat").read_text().split()[0]) / 1e9
+                for line in (task / "status").read_text().splitlines():
+                    if "ctxt_switches:" in line:
+                        switches += int(line.split()[1])
+            except (OSError, IndexError, ValueError):
+                continue  # the thread ended meanwhile
+        totals[kind] = (cpu, switches)
+    return totals
+
+
 def tree_cpu_seconds(pid):
     """User + system CPU time of a process tree so far."""
     return sum(tree_cpu_seconds_by_kind(pid).values())
