@@ -6,7 +6,11 @@
 // world relays the page's calls and their answers as DOM events: the same hop lumex's bridge
 // world makes, so the two floors together show what keeping the channel out of the page's reach
 // costs in the engine itself.
-// Usage: engine_floor [--world] [url]   (default http://127.0.0.1:47801/)
+// Two beat floors show what a once-a-second event costs the engine: with --push the native side
+// evaluates, once a second, the one-line script that dispatches a "heartbeat" event with "ping" in
+// the page (the engine's own way to push an event); with --page-timer a 1 s timer in the page
+// dispatches the same event (no push at all).
+// Usage: engine_floor [--world | --push | --page-timer] [url]   (default http://127.0.0.1:47801/)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -54,12 +58,28 @@ void add_script(WebKitUserContentManager* manager, const char* source, const cha
   webkit_user_script_unref(script);
 }
 
+// The beat both beat floors dispatch in the page.
+constexpr const char* kBeatScript =
+    "window.dispatchEvent(new CustomEvent('heartbeat', {detail: 'ping'}));";
+
+// The page-timer floor's beat: a timer of the page's own, so no beat crosses between processes.
+constexpr const char* kPageTimerScript =
+    "setInterval(() => window.dispatchEvent(new CustomEvent('heartbeat', {detail: 'ping'})), "
+    "1000);";
+
+gboolean on_push(gpointer view) {
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), kBeatScript, -1, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  const bool own_world = argc > 1 && std::string_view(argv[1]) == "--world";
-  const int url_at = own_world ? 2 : 1;
+  const std::string_view mode = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
+  const bool own_world = mode == "--world";
+  const int url_at = mode.empty() ? 1 : 2;
   const char* url = argc > url_at ? argv[url_at] : "http://127.0.0.1:47801/";
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   const char* world = own_world ? "floor-world" : nullptr;
@@ -68,6 +88,7 @@ int main(int argc, char** argv) {
     add_script(manager, lumex::bench::kFloorRelayScript, world);
     add_script(manager, kMarkerScript, nullptr);
   }
+  if (mode == "--page-timer") add_script(manager, kPageTimerScript, nullptr);
   g_signal_connect(manager, "script-message-with-reply-received::floor", G_CALLBACK(on_call),
                    nullptr);
 
@@ -79,6 +100,7 @@ int main(int argc, char** argv) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
+  if (mode == "--push") g_timeout_add_seconds(1, on_push, view);
   gtk_main();
   return 0;
 }

@@ -563,14 +563,53 @@ def tree_cpu_seconds_by_kind(pid):
     seconds = {}
     for p in process_tree(pid):
         try:
-            command = Path(f"/proc/{p}/cmdline").read_text()
+            kind = process_kind(p)
             fields = Path(f"/proc/{p}/stat").read_text().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        kind = ("web" if "WebProcess" in command else
-                "network" if "NetworkProcess" in command else "ui")
         seconds[kind] = seconds.get(kind, 0) + (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
     return seconds
+
+
+def process_kind(p):
+    """"web", "network" or "ui" for a process of an application's tree."""
+    command = Path(f"/proc/{p}/cmdline").read_text()
+    return "web" if "WebProcess" in command else "network" if "NetworkProcess" in command else "ui"
+
+
+def tree_threads(pid):
+    """Every live thread of a process tree: {tid: (kind, CPU seconds from the scheduler's
+    nanosecond clock, wake-ups = voluntary + involuntary context switches)}, kind being "ui",
+    "web" or "network"."""
+    threads = {}
+    for p in process_tree(pid):
+        try:
+            kind = process_kind(p)
+            tasks = list(Path(f"/proc/{p}/task").iterdir())
+        except OSError:
+            continue
+        for task in tasks:
+            try:
+                cpu = int((task / "schedstat").read_text().split()[0]) / 1e9
+                switches = sum(int(line.split()[1])
+                               for line in (task / "status").read_text().splitlines()
+                               if "ctxt_switches:" in line)
+            except (OSError, IndexError, ValueError):
+                continue  # the thread ended meanwhile
+            threads[int(task.name)] = (kind, cpu, switches)
+    return threads
+
+
+def thread_growth_by_kind(before, after):
+    """What the threads of `after` (tree_threads) used since `before`, summed per process kind:
+    {kind: (CPU seconds, wake-ups)}. A thread that ended between the two is not counted; one that
+    started is counted from zero."""
+    totals = {}
+    for tid, (kind, cpu, switches) in after.items():
+        _, cpu0, switches0 = before.get(tid, (kind, 0.0, 0))
+        total_cpu, total_switches = totals.get(kind, (0.0, 0))
+        totals[kind] = (total_cpu + cpu - cpu0, total_switches + switches - switches0)
+    return totals
 
 
 def tree_cpu_seconds(pid):

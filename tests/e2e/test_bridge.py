@@ -101,14 +101,25 @@ class Bridge(unittest.TestCase):
         self.assertEqual(self.outcome("convert_file_src"),
                          ("ok", ["asset://localhost/%2Fa%20b%2Fc", "other://localhost/x"]))
 
-    def test_calls_of_one_turn_are_each_answered_once_with_their_own_outcome(self):
-        kind, burst = self.outcome("burst")
-        self.assertEqual(kind, "ok")
-        expected = ["error: " + FRAME + "invalid type: integer `5`, expected a borrowed string"
-                    if i == 5 else "error: " + refused("plugin:window|close") if i == 6
-                    else None if i % 8 == 3 else GREETING.format(f"b{i}") for i in range(24)]
-        self.assertEqual(burst["outcomes"], expected)
-        self.assertEqual((burst["answered"], burst["twice"]), (24, 0))
+    def test_calls_of_a_burst_are_each_answered_once_with_their_own_outcome(self):
+        number = "error: " + FRAME + "invalid type: integer `{}`, expected a borrowed string"
+        refusal = "error: " + refused("plugin:window|close")
+        cases = {
+            # One turn: the first two calls go alone, the other 22 together.
+            "burst": [number.format(5) if i == 5 else refusal if i == 6
+                      else None if i % 8 == 3 else GREETING.format(f"b{i}") for i in range(24)],
+            # Three turns, each made while the messages of the one before may be in flight: an
+            # argument error and a call on the task pool first (alone), a refusal among the rest.
+            "overlapping_bursts": [number.format(n) if n % 12 == 0 else None if n % 12 == 1
+                                   else refusal if n % 12 == 7 else GREETING.format(f"o{n}")
+                                   for n in range(36)],
+        }
+        for name, expected in cases.items():
+            with self.subTest(name):
+                kind, burst = self.outcome(name)
+                self.assertEqual(kind, "ok")
+                self.assertEqual(burst["outcomes"], expected)
+                self.assertEqual((burst["answered"], burst["twice"]), (len(expected), 0))
 
     def test_forged_keys_are_dropped_with_one_line_each(self):
         self.assertEqual(self.outcome("page_message_channel"), ("ok", "undefined"))

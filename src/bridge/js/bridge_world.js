@@ -102,13 +102,19 @@
 
   // Calls sent on the message channel in one turn of the page (a burst at start, a Promise.all)
   // travel together: one message, one call per line. The page's transport gathers them and hands
-  // them over in one event once the turn's script has run, and they are posted at once; a call
-  // this world makes itself (a scheme call resent as a message) is posted at the end of the turn.
+  // them over in one event once the turn's script has run. While fewer than `overlapping`
+  // messages await their replies, the turn's calls are shared out over as many messages as there
+  // are free, each posted as soon as it is full: the native side starts on the first while the
+  // rest are read, and the messages overlap across the processes where there are CPUs to spare;
+  // with none free they travel in one. A call this world makes itself (a scheme call resent as a
+  // message) is posted at the end of the turn.
   // The native side answers in the reply. When every answer in it is JSON text, the reply is
   // already the page's answer event text ("B" and a line "<id>:j<JSON text>" per answer) and is
   // handed on as it is. Otherwise it has one line per call in order, "1" (result) or "0" (error)
   // then "j" and JSON text or "6" and raw bytes in base64 (handed on as an ArrayBuffer), or an
   // empty line for a call answered later (as a delivery, see below) or dropped.
+  const overlapping = 2;
+  let awaitingReply = 0;  // messages posted whose reply has not come yet
   const queued = [];
   let queuedIds = [];  // callback and error id of each queued call
   let queuedLength = 0;
@@ -195,9 +201,14 @@
   // Posts a message of calls whose callback and error ids are `ids`, and settles them from the
   // reply.
   function post(message, ids) {
+    ++awaitingReply;
     handler.postMessage(message).then(
-      (reply) => settleReply(ids, reply),
+      (reply) => {
+        --awaitingReply;
+        settleReply(ids, reply);
+      },
       (failure) => {
+        --awaitingReply;
         for (let i = 1; i < ids.length; i += 2) answer(ids[i], 't', String(failure));
       });
   }
@@ -301,6 +312,10 @@
   // Calls of one turn: "M", then a line of ids and a line of JSON text each (see transport.js).
   // A line that is not ids is skipped with the line after it.
   function turnCalls(text) {
+    let lines = 1;
+    for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) ++lines;
+    const messages = Math.max(1, overlapping - awaitingReply);
+    const perMessage = Math.ceil(Math.floor(lines / 2) / messages);
     let at = 1;
     while (at < text.length) {
       const line = text.indexOf('\n', at);
@@ -312,6 +327,7 @@
       const error = idAt(text, comma + 1, line);
       if (comma < line && callback >= 0 && error >= 0) {
         sendMessage(callback, error, text.slice(line + 1, end), false);
+        if (queued.length >= perMessage) flushMessage();
       }
       at = end + 1;
     }

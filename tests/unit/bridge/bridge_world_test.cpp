@@ -44,7 +44,9 @@ var fetchMode = 'never';
 window.webkit = { messageHandlers: { lumex: { postMessage(text) {
   sent.push(text.length);
   posted.push(text);
-  return replyWith === undefined ? new Promise(() => {}) : Promise.resolve(replyWith);
+  // A list gives each message its own reply, in the order they are posted.
+  const reply = Array.isArray(replyWith) ? replyWith.shift() : replyWith;
+  return reply === undefined ? new Promise(() => {}) : Promise.resolve(reply);
 } } } };
 function fetch(url, init) {
   sent.push(init.body.length);
@@ -226,20 +228,21 @@ std::vector<std::string> posted_calls(FreshWorld& world) {
   return out;
 }
 
-TEST(BridgeWorldBatch, CallsOfOneTurnShareAMessageAndEachGetsItsOwnAnswer) {
+TEST(BridgeWorldBatch, CallsOfOneTurnShareMessagesAndEachGetsItsOwnAnswer) {
   FreshWorld world;
-  // The answers ready in the reply reach the page in one event, each under its own call's id.
-  world.run(R"(replyWith = '1j"a"\n\n0j"no"';
+  // With no message awaiting its reply, the turn's calls are shared out over two messages; the
+  // answers ready in each reply reach the page in one event, each under its own call's id.
+  world.run(R"(replyWith = ['1j"a"\n', '0j"no"'];
                sendTurn([[1, '{"cmd":"x"}'], [3, '{"cmd":"y"}'], [5, '{"cmd":"z"}']]);)");
   EXPECT_EQ(posted_calls(world),
-            std::vector<std::string>{R"({"cmd":"x"}|{"cmd":"y"}|{"cmd":"z"})"});
-  EXPECT_EQ(world.json("answers"), Json::parse(R"(["B1:j\"a\"\n6:j\"no\""])"));
+            (std::vector<std::string>{R"({"cmd":"x"}|{"cmd":"y"})", R"({"cmd":"z"})"}));
+  EXPECT_EQ(world.json("answers"), Json::parse(R"(["B1:j\"a\"", "B6:j\"no\""])"));
   // A reply that is already the answer event's text goes to the page as it is.
-  world.run(R"(posted = []; answers = []; replyWith = 'B1:j"a"\n6:j"no"';
+  world.run(R"(posted = []; answers = []; replyWith = ['B1:j"a"', 'B6:j"no"'];
                sendTurn([[1, '{"cmd":"x"}'], [3, '{"cmd":"y"}'], [5, '{"cmd":"z"}']]);)");
-  EXPECT_EQ(world.json("answers"), Json::parse(R"(["B1:j\"a\"\n6:j\"no\""])"));
+  EXPECT_EQ(world.json("answers"), Json::parse(R"(["B1:j\"a\"", "B6:j\"no\""])"));
   // Bytes go on their own, beside the rest.
-  world.run(R"(posted = []; answers = []; replyWith = '16BAU=\n1jnull';
+  world.run(R"(posted = []; answers = []; replyWith = ['16BAU=', '1jnull'];
                sendTurn([[1, '{"cmd":"x"}'], [3, '{"cmd":"y"}']]);)");
   EXPECT_EQ(world.json("answers"), Json::parse(R"([[1, [4, 5]], "B3:jnull"])"));
   // A line that is not a call's ids is skipped with the line after it; the rest go.
@@ -247,6 +250,11 @@ TEST(BridgeWorldBatch, CallsOfOneTurnShareAMessageAndEachGetsItsOwnAnswer) {
                window.dispatchEvent(new CustomEvent('lumex-bridge-call', { detail:
                  'M1,2\n{"cmd":"x"}\nforged\n{"cmd":"y"}\n5,6\n{"cmd":"z"}\n' }));)");
   EXPECT_EQ(posted_calls(world), std::vector<std::string>{R"({"cmd":"x"}|{"cmd":"z"})"});
+  // That message is never answered: while it awaits its reply, a turn travels in one message.
+  world.run(R"(posted = posted.slice(0, 1);
+               sendTurn([[1, '{"cmd":"x"}'], [3, '{"cmd":"y"}'], [5, '{"cmd":"z"}']]);)");
+  EXPECT_EQ(posted_calls(world),
+            std::vector<std::string>{R"({"cmd":"x"}|{"cmd":"y"}|{"cmd":"z"})"});
 
   // The second call's answer comes later, as a delivery: it reaches the page only with this
   // document's token, and bytes as a buffer.
