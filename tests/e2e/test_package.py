@@ -1,11 +1,14 @@
-"""The Debian package, installed with apt and started like an installed application.
+"""The Debian package, unpacked into a throwaway root and started as the installed application.
 
-scripts/test packages the e2e build with scripts/package (the step that packages a release) and
-runs this file with the package and the build tree's program:
+scripts/test packages the e2e build with scripts/package (the step that packages a release),
+unpacks it with `dpkg-deb -x` into a temporary folder that it removes however the run ends, and
+runs this file with the package, that folder and the build tree's program:
 
-    python3 tests/e2e/test_package.py --deb build/e2e/lumex_0.1.0_amd64.deb --binary build/e2e/lumex
+    python3 tests/e2e/test_package.py --deb build/e2e/lumex_0.1.0_amd64.deb --root /tmp/root \
+        --binary build/e2e/lumex
 
-The package is installed for the run and removed afterwards (through sudo when not root).
+Nothing is installed on the system: a lumex the user installed stays as it is. That the package
+would install here is checked with apt's simulation, which changes nothing.
 """
 
 import os
@@ -20,26 +23,18 @@ import harness
 from harness import session
 
 ID = "app.lumex"
-PROGRAM = Path("/usr/bin/lumex")
-DESKTOP = Path(f"/usr/share/applications/{ID}.desktop")
-METAINFO = Path(f"/usr/share/metainfo/{ID}.pavin.metainfo.xml")
-ICONS = {size: Path(f"/usr/share/icons/hicolor/{size}x{size}/apps/{ID}.png")
-         for size in (32, 128, 256)}
-SCALABLE_ICON = Path(f"/usr/share/icons/hicolor/scalable/apps/{ID}.svg")
-MAN_PAGE = Path("/usr/share/man/man1/lumex.1.gz")
-
 DEB = None  # from --deb
+ROOT = None  # from --root: the package unpacked
 
 
-def run(*command, check=True):
-    return subprocess.run(command, capture_output=True, text=True, check=check, timeout=600)
+def installed(path):
+    """Where the package's `path` (absolute, as installed) is in the throwaway root."""
+    return ROOT / path.lstrip("/")
 
 
-def apt(*args):
-    sudo = [] if os.geteuid() == 0 else ["sudo"]
-    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    subprocess.run([*sudo, "apt-get", "-y", *args], env=env, check=True, timeout=900,
-                   stdout=subprocess.DEVNULL)
+def run(*command, check=True, env=None):
+    return subprocess.run(command, capture_output=True, text=True, check=check, timeout=600,
+                          env=env)
 
 
 def png_size(path):
@@ -79,11 +74,25 @@ def png_argb(path):
 class Package(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        apt("install", "--no-install-recommends", str(DEB.resolve()))
-        cls.addClassCleanup(apt, "remove", "lumex")
+        cls.program = installed("/usr/bin/lumex")
+        cls.desktop = installed(f"/usr/share/applications/{ID}.desktop")
+        cls.metainfo = installed(f"/usr/share/metainfo/{ID}.pavin.metainfo.xml")
+        cls.icons = {size: installed(f"/usr/share/icons/hicolor/{size}x{size}/apps/{ID}.png")
+                     for size in (32, 128, 256)}
         # Figures for the record, not limits.
-        print(f"\nstripped installed program: {PROGRAM.stat().st_size} bytes; "
+        print(f"\nstripped installed program: {cls.program.stat().st_size} bytes; "
               f"package: {DEB.stat().st_size} bytes", file=sys.stderr)
+
+    def test_installs_here_with_nothing_more_to_fetch(self):
+        # Everything the package depends on is already on this machine (scripts/setup put it
+        # there), so installing it would need no network. A simulation changes nothing.
+        done = run("apt-get", "install", "--simulate", "--no-install-recommends",
+                   str(DEB.resolve()), check=False,
+                   env=dict(os.environ, DEBIAN_FRONTEND="noninteractive", LC_ALL="C"))
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        others = [line for line in done.stdout.splitlines()
+                  if line.startswith("Inst ") and not line.startswith("Inst lumex ")]
+        self.assertEqual(others, [], done.stdout)
 
     def test_depends_on_runtime_libraries_only(self):
         depends = run("dpkg-deb", "--field", str(DEB), "Depends").stdout
@@ -98,34 +107,43 @@ class Package(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
 
     def test_installs_a_desktop_application(self):
-        self.assertTrue(os.access(PROGRAM, os.X_OK))
-        self.assertEqual(run("sh", "-c", "command -v lumex").stdout.strip(), str(PROGRAM))
-        for size, path in ICONS.items():
+        self.assertTrue(os.access(self.program, os.X_OK))
+        for size, path in self.icons.items():
             self.assertEqual(png_size(path), (size, size), path)
-        self.assertTrue(SCALABLE_ICON.read_text().lstrip().startswith("<?xml"))
-        self.assertIn(".TH LUMEX 1", run("zcat", str(MAN_PAGE)).stdout)
-        entry = desktop_entry(DESKTOP)
+        scalable = installed(f"/usr/share/icons/hicolor/scalable/apps/{ID}.svg")
+        self.assertTrue(scalable.read_text().lstrip().startswith("<?xml"))
+        man_page = installed("/usr/share/man/man1/lumex.1.gz")
+        self.assertIn(".TH LUMEX 1", run("zcat", str(man_page)).stdout)
+        entry = desktop_entry(self.desktop)
         self.assertEqual((entry["Exec"], entry["Icon"], entry["StartupWMClass"]),
                          ("lumex", ID, ID))
-        done = run("desktop-file-validate", str(DESKTOP), check=False)
+        done = run("desktop-file-validate", str(self.desktop), check=False)
         self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
-        done = run("appstreamcli", "validate", "--no-net", str(METAINFO), check=False)
+        done = run("appstreamcli", "validate", "--no-net", str(self.metainfo), check=False)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
 
     def test_installed_program_answers_deb_and_its_window_is_the_desktop_entrys(self):
-        results, app = session().run_page("package.html", keep=True, binary=PROGRAM)
+        s = session()
+        saved = dict(s.env)
+        # The icon theme is looked up under the root's share folder before the system's.
+        s.env["XDG_DATA_DIRS"] = f"{installed('/usr/share')}:/usr/local/share:/usr/share"
+        try:
+            results, app = s.run_page("package.html", keep=True, binary=self.program)
+        finally:
+            s.env.clear()
+            s.env.update(saved)
         try:
             self.assertEqual(results["bundle_type"]["value"], "deb")
             self.assertEqual(results["identifier"]["value"], ID)
             # The desktop entry shows the name the application gives itself (menus, About).
-            self.assertEqual(desktop_entry(DESKTOP)["Name"], results["name"]["value"])
+            self.assertEqual(desktop_entry(self.desktop)["Name"], results["name"]["value"])
             # The window's class names the desktop entry that docks group it under.
             wm_class = re.findall(r'"([^"]*)"', xprop(app.window, "WM_CLASS"))
-            self.assertEqual(wm_class, [desktop_entry(DESKTOP)["StartupWMClass"]] * 2)
+            self.assertEqual(wm_class, [desktop_entry(self.desktop)["StartupWMClass"]] * 2)
             # The window shows the installed icon at its sizes; the 32x32 one pixel for pixel.
             icons = window_icons(app.window)
             self.assertLessEqual({(32, 32), (128, 128), (256, 256)}, set(icons))
-            self.assertEqual(icons[(32, 32)], png_argb(ICONS[32]))
+            self.assertEqual(icons[(32, 32)], png_argb(self.icons[32]))
         finally:
             app.kill()
 
@@ -135,9 +153,14 @@ class Package(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if "--deb" not in sys.argv:
-        sys.exit("test_package: --deb <package> is required")
-    at = sys.argv.index("--deb")
-    DEB = Path(sys.argv[at + 1])
-    del sys.argv[at:at + 2]
+    for option in ("--deb", "--root"):
+        if option not in sys.argv:
+            sys.exit(f"test_package: {option} is required")
+        at = sys.argv.index(option)
+        value = Path(sys.argv[at + 1])
+        del sys.argv[at:at + 2]
+        if option == "--deb":
+            DEB = value
+        else:
+            ROOT = value
     harness.main()
