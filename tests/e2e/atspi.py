@@ -151,3 +151,12 @@ class AccessibilityBus:
                 continue
             todo.extend(reversed(self.children(current)))
         return None
+
+    def walk_nodes(self, node, limit=2000):
+        """Every object below node, as (role, name, object) tuples, depth first."""
+        found, todo = [], [node]
+        while todo and len(found) < limit:
+            current = todo.pop()
+            found.append((self.role(current), self.name(current), current))
+            todo.extend(reversed(self.children(current)))
+        return found
