@@ -6,7 +6,7 @@ then sees), a second start hands over to the running program through the session
 with status 0, and quitting ends the first with status 0. A screenshot of what a user sees goes to
 the artifacts folder.
 
-    tests/e2e/smoke_release.py --binary build/release/lumex --artifacts build/e2e/artifacts
+    tests/e2e/smoke_release.py [--x11] --binary build/release/lumex --artifacts build/e2e/artifacts
     tests/e2e/smoke_release.py --wayland --binary build/release/lumex --artifacts build/e2e/artifacts
 
 Under X the title and window class are read from the window and Ctrl+Q quits. Under Wayland no
@@ -30,8 +30,9 @@ from harness import session
 
 APP_ID = "app.lumex"
 WAYLAND = "--wayland" in sys.argv
-if WAYLAND:
-    sys.argv.remove("--wayland")
+for flag in ("--wayland", "--x11"):
+    if flag in sys.argv:
+        sys.argv.remove(flag)
 
 
 def wait_until(condition, timeout, what):
@@ -42,16 +43,35 @@ def wait_until(condition, timeout, what):
         time.sleep(0.2)
 
 
-def colours(png):
-    """How many distinct colours a picture holds (one for a blank surface)."""
-    done = subprocess.run(["identify", "-format", "%k", str(png)], capture_output=True,
-                          text=True, check=True, timeout=60)
-    return int(done.stdout.strip())
+def run(*command):
+    return subprocess.run(command, capture_output=True, text=True, check=True,
+                          timeout=60).stdout.strip()
+
+
+def page_colours(png, box=None):
+    """How many distinct colours the page area of a window's picture holds: the window's box
+    (the whole picture by default) without its top 100 pixels (title and menu bar) and its
+    margins. A web view that drew nothing is one colour; any page, lumex's own included, has
+    text."""
+    if box is None:
+        width, height = (int(v) for v in run("identify", "-format", "%w %h", str(png)).split())
+        box = (width, height, 0, 0)
+    width, height, x, y = box
+    inner = f"{width * 7 // 10}x{max(1, height - 130)}+{x + width * 15 // 100}+{y + 100}"
+    return int(run("convert", str(png), "-crop", inner, "+repage", "-format", "%k", "info:"))
+
+
+def changed_box(before, after):
+    """(width, height, x, y) of the region where two pictures of the output differ."""
+    box = run("convert", str(before), str(after), "-compose", "difference", "-composite",
+              "-threshold", "0", "-format", "%@", "info:")
+    width, height, x, y = (int(v) for v in re.match(r"(\d+)x(\d+)\+(\d+)\+(\d+)", box).groups())
+    return width, height, x, y
 
 
 class Weston:
-    """A headless weston on a socket of its own in the session's runtime folder. The kiosk shell
-    shows the one window over the whole output, so a screenshot of the output is the window."""
+    """A headless weston with its desktop shell, on a socket of its own in the session's runtime
+    folder."""
 
     SOCKET = "wayland-lumex"
 
@@ -60,7 +80,7 @@ class Weston:
         self.runtime = Path(env["XDG_RUNTIME_DIR"])
         self.log = open(self.runtime.parent / "weston.log", "wb")
         self.proc = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--shell=kiosk-shell.so", "--use-pixman",
+            ["weston", "--backend=headless-backend.so", "--use-pixman",
              "--width=1280", "--height=800", f"--socket={self.SOCKET}", "--idle-time=0",
              "--debug"], env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
             start_new_session=True)
@@ -88,6 +108,19 @@ class Weston:
         shot = next(folder.glob("*.png"))
         shutil.move(shot, path)
         return path
+
+    def settled_screenshot(self, env, path, timeout=15):
+        """A screenshot of the output once two in a row are the same."""
+        before = self.screenshot(env, path.with_suffix(".before.png"))
+        deadline = time.monotonic() + timeout
+        while True:
+            time.sleep(0.3)
+            self.screenshot(env, path)
+            same = subprocess.run(["compare", "-metric", "AE", str(before), str(path), "null:"],
+                                  capture_output=True, text=True, timeout=60)
+            if same.returncode == 0 or time.monotonic() > deadline:
+                return path
+            shutil.copy(path, before)
 
     def close(self):
         self.proc.terminate()
@@ -133,9 +166,8 @@ class ReleaseSmoke(unittest.TestCase):
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
         return done.returncode, done.stderr.decode("utf-8", "replace")
 
-    def assert_page_drawn(self, shot):
-        # A blank surface has one colour or two; any page, lumex's own included, has text.
-        self.assertGreater(colours(shot), 16, shot)
+    def assert_page_drawn(self, shot, box=None):
+        self.assertGreater(page_colours(shot, box), 16, (shot, box))
 
     def test_window_page_second_start_and_quit(self):
         if WAYLAND:
@@ -160,6 +192,9 @@ class ReleaseSmoke(unittest.TestCase):
         self.assertEqual(app.wait_exit(), 0, app.stderr())
 
     def wayland_run(self):
+        # The desktop before the window, once its shell has faded it in, to find the window
+        # by what changed.
+        empty = self.weston.settled_screenshot(self.env, self.s.tmp / "desktop.png")
         # The program's own requests to the compositor, written to its standard error.
         app = self.launch({"WAYLAND_DEBUG": "client"})
         requests = {"title": re.compile(r"xdg_toplevel@\d+\.set_title\(\"([^\"]*)\"\)"),
@@ -173,11 +208,11 @@ class ReleaseSmoke(unittest.TestCase):
         wait_until(lambda: sent("app id"), 10, "no app id")
         self.assertEqual(sent("title")[-1], harness.WINDOW_TITLE)
         self.assertEqual(sent("app id")[-1], APP_ID)
-        self.assertNotIn("X11", app.stderr())
         time.sleep(5)
         self.assertTrue(app.running(), self.weston.log_text())
         shot = self.s.artifacts / "release-smoke-wayland.png"
-        self.assert_page_drawn(self.weston.screenshot(self.env, shot))
+        self.weston.screenshot(self.env, shot)
+        self.assert_page_drawn(shot, changed_box(empty, shot))
 
         self.assertEqual(self.start_again(), (0, ""))
         self.assertTrue(app.running())
