@@ -13,6 +13,7 @@
 #include "bridge/page_scripts.h"
 #include "config/context_creation.h"
 #include "opening/plugins.h"
+#include "platform/translation.h"
 #include "shell/builder.h"
 
 namespace lumex {
@@ -38,6 +39,8 @@ std::optional<AppContext> create_context_reporting() {
 }  // namespace
 
 void run() {
+  // Before anything is built, so that every text of lumex's own is in the user's language.
+  platform::start_translations();
   shell::Builder builder;
   builder.setup(setup);
   builder.plugin(opening::make_shell_plugin());

@@ -36,7 +36,8 @@ inline std::string fill(
   std::string out(text);
   for (const auto& [name, value] : values) {
     const std::string slot = "{" + std::string(name) + "}";
-    for (auto at = out.find(slot); at != std::string::npos; at = out.find(slot, at + value.size())) {
+    for (auto at = out.find(slot); at != std::string::npos;
+         at = out.find(slot, at + value.size())) {
       out.replace(at, slot.size(), value);
     }
   }

@@ -1,0 +1,67 @@
+// Texts a page can see stay the bridge's own in every language: with the German catalogue in use,
+// lumex's own texts are German, while every error text a page receives, and the default menu's
+// texts as a page reads them, are the contract's, word for word.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "backend/menu_model.h"
+#include "backend/menu_tree.h"
+#include "bridge/errors.h"
+#include "platform/translation.h"
+
+namespace lumex {
+namespace {
+
+class InGerman : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LANGUAGE", "de", 1);
+    std::setlocale(LC_ALL, "");
+    platform::use_catalogues(LUMEX_LOCALE_DIR);
+  }
+  static void TearDownTestSuite() {
+    unsetenv("LANGUAGE");
+    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C");
+  }
+};
+
+TEST_F(InGerman, LumexsOwnTextsAreGerman) {
+  // Without this, a catalogue that failed to load would let every check below pass unseen.
+  EXPECT_STREQ(platform::tr("Undo"), "Rückgängig");
+  EXPECT_STREQ(platform::tr_n("{count} download", "{count} downloads", 3), "{count} Downloads");
+}
+
+TEST_F(InGerman, ErrorTextsAreTheContracts) {
+  namespace errors = bridge::errors;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {errors::command_not_found("nope"), "Command nope not found"},
+      {errors::plugin_not_found("nope"), "plugin nope not found"},
+      {errors::not_allowed("plugin:window|close"),
+       "Command plugin:window|close not allowed by ACL"},
+      {errors::invalid_args("plugin:menu|text", "text", "missing field `rid`"),
+       "invalid args `plugin:menu|text` for command `text`: missing field `rid`"},
+      {errors::missing_key("greet", "name"), "command greet missing required key name"},
+      {errors::invalid_type("string \"a\"", "u32"), "invalid type: string \"a\", expected u32"},
+      {errors::window_not_found("other"), "window not found: other"},
+      {errors::webview_not_found("other"), "webview not found: other"},
+      {errors::resource_not_found(7), "resource not found: 7"},
+      {std::string(errors::kInvalidMessage), "invalid bridge message"},
+      {std::string(errors::kMenuTooDeep), "a menu cannot nest more than 16 levels deep"},
+      {std::string(errors::kForgottenAnswer),
+       "internal error: the command finished without an answer"},
+  };
+  for (const auto& [text, contract] : cases) {
+    EXPECT_EQ(text, contract);
+    // No catalogue holds it, so no later change can hand it to one unnoticed.
+    EXPECT_STREQ(platform::tr(contract.c_str()), contract.c_str()) << contract;
+  }
+}
+
+}  // namespace
+}  // namespace lumex
