@@ -117,6 +117,14 @@ class Package(unittest.TestCase):
         entry = desktop_entry(self.desktop)
         self.assertEqual((entry["Exec"], entry["Icon"], entry["StartupWMClass"]),
                          ("lumex", ID, ID))
+        # The catalogues are shipped, and the entry and metainfo carry their translations.
+        for language in ("de", "es", "fr"):
+            self.assertTrue(
+                installed(f"/usr/share/locale/{language}/LC_MESSAGES/lumex.mo").is_file())
+            self.assertNotEqual(entry.get(f"Comment[{language}]", entry["Comment"]),
+                                entry["Comment"], language)
+            self.assertIn(f'<summary xml:lang="{language}">', self.metainfo.read_text())
+        self.assertEqual([key for key in entry if key.startswith("Name[")], [])
         done = run("desktop-file-validate", str(self.desktop), check=False)
         self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
         done = run("appstreamcli", "validate", "--no-net", str(self.metainfo), check=False)
