@@ -15,9 +15,9 @@
 
 namespace lumex::platform {
 
-// Applies the user's locale and finds the catalogues: "locale" beside the program (a build tree),
-// else "../share/locale" from it (an installed or unpacked package), else the system's folder.
-// Called once at start, before any text is translated.
+// Applies the user's language to messages and finds the catalogues: "locale" beside the program (a
+// build tree), else "../share/locale" from it (an installed or unpacked package), else the system's
+// folder. Called once at start, before any text is translated.
 void start_translations();
 // Uses the catalogues under `folder` (<folder>/<language>/LC_MESSAGES/lumex.mo) from now on.
 void use_catalogues(const std::string& folder);

@@ -33,7 +33,9 @@ std::optional<std::string> catalogues_beside_program() {
 }  // namespace
 
 void start_translations() {
-  std::setlocale(LC_ALL, "");
+  // Messages only: number formats and the like stay as they were until the toolkit applies the
+  // whole locale, so nothing that runs before it reads numbers differently.
+  std::setlocale(LC_MESSAGES, "");
   use_catalogues(catalogues_beside_program().value_or(kSystemCatalogues));
 }
 
