@@ -367,7 +367,11 @@ class Session:
         return ":" + number.decode().strip()
 
     def _environment(self):
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_"))}
+        # lumex's own texts are English whatever language the machine running the suite speaks
+        # (a test that wants another language sets LANG itself).
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_", "LC_"))
+               and k not in ("LANG", "LANGUAGE")}
+        env["LANG"] = "C.UTF-8"
         runtime = self.tmp / "runtime"
         for name in ("cache", "data", "config", "state"):
             (self.tmp / name).mkdir()
