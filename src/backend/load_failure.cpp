@@ -4,6 +4,7 @@
 
 #include "backend/markup.h"
 #include "base/url.h"
+#include "platform/translation.h"
 
 namespace lumex::backend {
 
@@ -50,12 +51,12 @@ std::string notice_page(const NoticePage& notice) {
   page += "\">";
   page += escape_markup(notice.text);
   page += "</p><p>";
-  page += notice.note;
+  page += escape_markup(notice.note);  // translations are text too
   page += "</p><button id=\"";
   page += notice.button_id;
   page += notice.focus_button ? "\" autofocus" : "\"";
   page += " onclick=\"location.reload()\">";
-  page += notice.button;
+  page += escape_markup(notice.button);
   page += "</button></main></body></html>";
   return page;
 }
@@ -63,22 +64,23 @@ std::string notice_page(const NoticePage& notice) {
 const char* certificate_text(CertificateFault fault) {
   switch (fault) {
     case CertificateFault::UnknownIssuer:
-      return "Its certificate is not signed by an authority this computer trusts; it may be "
-             "self-signed.";
+      return platform::tr(
+          "Its certificate is not signed by an authority this computer trusts; it may be "
+          "self-signed.");
     case CertificateFault::Expired:
-      return "Its certificate has expired.";
+      return platform::tr("Its certificate has expired.");
     case CertificateFault::NotYetValid:
-      return "Its certificate is not valid yet; check this computer's date and time.";
+      return platform::tr("Its certificate is not valid yet; check this computer's date and time.");
     case CertificateFault::WrongHost:
-      return "Its certificate was made out to another name.";
+      return platform::tr("Its certificate was made out to another name.");
     case CertificateFault::Revoked:
-      return "Its certificate has been revoked.";
+      return platform::tr("Its certificate has been revoked.");
     case CertificateFault::Insecure:
-      return "Its certificate is signed in a way that is no longer safe.";
+      return platform::tr("Its certificate is signed in a way that is no longer safe.");
     case CertificateFault::Other:
       break;
   }
-  return "Its certificate could not be verified.";
+  return platform::tr("Its certificate could not be verified.");
 }
 
 }  // namespace
@@ -89,41 +91,54 @@ std::string load_failure_text(const LoadFailure& failure) {
   const std::string host = host_of(failure.address);
   switch (failure.kind) {
     case LoadFailureKind::HostNotFound:
-      return "The address " + host + " could not be found. Check the connection to the network.";
+      return platform::fill(
+          platform::tr(
+              "The address {host} could not be found. Check the connection to the network."),
+          {{"host", host}});
     case LoadFailureKind::CannotConnect:
-      return "The server at " + host +
-             " could not be reached. Check the connection to the network.";
+      return platform::fill(
+          platform::tr(
+              "The server at {host} could not be reached. Check the connection to the network."),
+          {{"host", host}});
     case LoadFailureKind::TimedOut:
-      return "The server at " + host + " took too long to answer.";
+      return platform::fill(platform::tr("The server at {host} took too long to answer."),
+                            {{"host", host}});
     case LoadFailureKind::NotSecure:
-      return "The connection to " + host + " is not secure, so the page was not loaded. " +
-             certificate_text(failure.certificate);
+      return platform::fill(platform::tr("The connection to {host} is not secure, so the page "
+                                         "was not loaded."),
+                            {{"host", host}}) +
+             " " + certificate_text(failure.certificate);
     case LoadFailureKind::Other:
       break;
   }
-  return "The page at " + host + " could not be loaded.";
+  return platform::fill(platform::tr("The page at {host} could not be loaded."), {{"host", host}});
 }
 
 std::string load_failure_page(const LoadFailure& failure) {
   const char* note = retries_by_itself(failure.kind)
-                         ? "It will try again by itself."
-                         : "Choose Retry once the connection can be trusted.";
+                         ? platform::tr("It will try again by itself.")
+                         : platform::tr("Choose Retry once the connection can be trusted.");
   return notice_page({failure.app_name, failure.mark_uri, "failure", load_failure_text(failure),
-                      note, "retry", "Retry", false});
+                      note, "retry", platform::tr("Retry"), false});
 }
 
 std::string page_stopped_text(const PageStopped& stopped) {
-  return stopped.out_of_memory ? stopped.app_name + " used too much memory and was stopped."
-                               : stopped.app_name + " stopped unexpectedly.";
+  // TRANSLATORS: {name} is the application's name, PAVIN.
+  return platform::fill(stopped.out_of_memory
+                            ? platform::tr("{name} used too much memory and was stopped.")
+                            : platform::tr("{name} stopped unexpectedly."),
+                        {{"name", stopped.app_name}});
 }
 
 std::string page_stopped_page(const PageStopped& stopped) {
   const char* note = stopped.reloading
-                         ? "It is being loaded again."
-                         : "It stopped several times within a minute, so it waits for you.";
+                         ? platform::tr("It is being loaded again.")
+                         : platform::tr(
+                               "It stopped several times within a minute, so it waits "
+                               "for you.");
   // While it waits, Enter chooses Reload.
   return notice_page({stopped.app_name, stopped.mark_uri, "stopped", page_stopped_text(stopped),
-                      note, "reload", "Reload", !stopped.reloading});
+                      note, "reload", platform::tr("Reload"), !stopped.reloading});
 }
 
 std::chrono::seconds retry_delay(int attempt) {

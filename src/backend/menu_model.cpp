@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "backend/menu_translation.h"
+
 namespace lumex::backend {
 
 namespace {
@@ -103,11 +105,13 @@ std::shared_ptr<MenuNode> menu_tree(const MenuModel& model,
     sub->kind = MenuKind::Submenu;
     sub->id = make_id();
     sub->text = submenu.title;
+    sub->shown = translated_menu_text(submenu.title);
     for (const MenuItem& item : submenu.items) {
       auto node = std::make_shared<MenuNode>();
       node->kind = MenuKind::Predefined;
       node->id = make_id();
       node->text = item.text;
+      node->shown = translated_menu_text(item.text);
       node->accelerator = item.shortcut;
       node->action = item.kind == Kind::Separator  ? StandardAction::Separator
                      : item.kind == Kind::Services ? StandardAction::Services

@@ -73,7 +73,10 @@ struct MenuNode {
 
   MenuKind kind = MenuKind::MenuItem;
   std::string id;
-  std::string text;  // may hold one "&" marker
+  std::string text;  // may hold one "&" marker; what the page reads back
+  // lumex's own text in the user's language, shown in place of `text` when not empty; a text the
+  // page sets clears it (backend/menu_translation.h).
+  std::string shown;
   bool enabled = true;
   bool checked = false;
   std::optional<Shortcut> accelerator;

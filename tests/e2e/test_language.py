@@ -1,11 +1,13 @@
 """lumex in the user's language: started under LANG=de_DE.UTF-8 (a German locale compiled for
 the run with localedef, so nothing on the system changes), the menu it draws is German as a
 screen reader reads it, while every text the page can see (the menu texts it reads back, error
-texts) stays exactly the contract's English.
+texts) stays exactly the contract's English, and a menu the page makes shows the page's own texts
+as given.
 """
 
 import shutil
 import subprocess
+import time
 import unittest
 
 import atspi
@@ -17,20 +19,21 @@ GERMAN_MENU = {
     "Datei": ["Fenster schließen"],
     "Bearbeiten": ["Rückgängig", "Wiederholen", "Ausschneiden", "Kopieren", "Einfügen",
                    "Alles auswählen"],
-    "Ansicht": ["Vollbild ein/aus"],
+    "Ansicht": ["Vollbildmodus ein/aus"],
     "Fenster": ["Minimieren", "Zoomen", "Fenster schließen"],
     "Hilfe": [],
 }
-# The default menu as the page reads it: the contract's texts, "&" markers included.
+# The default menu as the page reads it: the contract's texts in every language.
 PAGE_MENU = {
-    "PAVIN": ["About PAVIN", None, "Services", None, "Hide PAVIN", "Hide Others", None,
-              "Quit PAVIN"],
-    "File": ["C&lose Window"],
-    "Edit": ["Undo", "Redo", None, "Cu&t", "&Copy", "&Paste", "Select &All"],
+    "PAVIN": ["About PAVIN", "", "Services", "", "Hide PAVIN", "Hide Others", "", "Quit PAVIN"],
+    "File": ["Close Window"],
+    "Edit": ["Undo", "Redo", "", "Cut", "Copy", "Paste", "Select All"],
     "View": ["Toggle Full Screen"],
-    "Window": ["&Minimize", "Zoom", None, "C&lose Window"],
+    "Window": ["Minimize", "Zoom", "", "Close Window"],
     "Help": [],
 }
+# The page's own menu: its texts as it gave them, lumex's predefined Copy in German.
+OWN_MENU = {"Edit": ["Undo", "Kopieren", "Paste it"]}
 
 
 def german_locale(folder):
@@ -55,6 +58,14 @@ def menu_texts(bus, root):
     return {title: bar[title] for title in titles}, tree
 
 
+def wait_until(condition, timeout=15):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"not so within {timeout} s")
+        time.sleep(0.3)
+
+
 class German(unittest.TestCase):
     def test_menu_is_german_and_the_page_still_reads_english(self):
         if not atspi.available():
@@ -72,11 +83,19 @@ class German(unittest.TestCase):
             s.env.pop(name, None)
         app = None
         try:
-            results, app = s.run_page("language.html", keep=True)
+            app = s.launch("language.html")
+            app.wait_window()
+            s.results.wait_for(lambda got: any(r.get("name") == "refused" for r in got), 60)
             apps = {bus.name(root): root for root in bus.applications()}
             self.assertIn("PAVIN", apps)
             bar, tree = menu_texts(bus, apps["PAVIN"])
             self.assertEqual(bar, GERMAN_MENU, tree)
+            s.stash = b"go"
+            posted = s.results.wait_for(
+                lambda got: any(r.get("name") == "__done__" for r in got), 60)
+            results = {r["name"]: r for r in posted}
+            self.assertEqual(results["own_menu"].get("value"), "set", results)
+            wait_until(lambda: menu_texts(bus, apps["PAVIN"])[0] == OWN_MENU)
         finally:
             if app is not None:
                 app.kill()
@@ -84,9 +103,10 @@ class German(unittest.TestCase):
             s.env.update(saved)
             bus.close()
         self.assertEqual(results["default_menu"].get("value"), PAGE_MENU, results)
-        self.assertEqual(results["predefined_item"].get("value"), "&Copy", results)
+        self.assertEqual(results["predefined_item"].get("value"), "Copy", results)
         self.assertEqual(results["unknown_command"].get("error"), "Command nope not found")
-        self.assertEqual(results["unknown_family"].get("error"), "plugin nope not found")
+        self.assertEqual(results["refused"].get("error"),
+                         "Command plugin:nope|nothing not allowed by ACL")
 
 
 if __name__ == "__main__":

@@ -185,13 +185,13 @@ Row* make_row(GtkWidget* bar, WebKitDownload* download) {
   gtk_widget_set_size_request(row->progress, kProgressWidth, -1);
   gtk_widget_set_valign(row->progress, GTK_ALIGN_CENTER);
   gtk_box_pack_start(GTK_BOX(line), row->progress, FALSE, FALSE, 0);
-  row->cancel = gtk_button_new_with_mnemonic(std::string(kDownloadCancelLabel).c_str());
+  row->cancel = gtk_button_new_with_mnemonic(platform::tr(kDownloadCancelLabel));
   gtk_widget_set_valign(row->cancel, GTK_ALIGN_CENTER);
   gtk_box_pack_start(GTK_BOX(line), row->cancel, FALSE, FALSE, 0);
   row->close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
   gtk_button_set_relief(GTK_BUTTON(row->close), GTK_RELIEF_NONE);
   gtk_widget_set_valign(row->close, GTK_ALIGN_CENTER);
-  set_accessible_name(row->close, std::string(kNoticeCloseAccessibleName));
+  set_accessible_name(row->close, platform::tr(kNoticeCloseAccessibleName));
   gtk_box_pack_start(GTK_BOX(line), row->close, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(row->row))), line);
   g_signal_connect(row->cancel, "clicked", G_CALLBACK(on_cancel), row);

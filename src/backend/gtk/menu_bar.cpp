@@ -77,7 +77,7 @@ void show_accelerator(GtkWidget* item, const MenuNode& node) {
 }
 
 GtkWidget* labelled_item(const MenuNode& node) {
-  const std::string text = display_text(node.text);
+  const std::string text = display_text(node.shown.empty() ? node.text : node.shown);
   if (node.kind == MenuKind::Check) {
     GtkWidget* item = gtk_check_menu_item_new_with_label(text.c_str());
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), node.checked);

@@ -8,6 +8,7 @@
 
 #include "backend/download_policy.h"
 #include "backend/gtk/gobject_ptr.h"
+#include "platform/translation.h"
 
 namespace lumex::backend::gtk {
 
@@ -131,8 +132,9 @@ void choose_destination(WebKitDownload* download, const std::string& folder,
     if (GTK_IS_WINDOW(top)) parent = GTK_WINDOW(top);
   }
   const std::string title(save_as_title(target));
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                  platform::tr("_Save"), platform::tr("_Cancel"));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.c_str());

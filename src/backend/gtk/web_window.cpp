@@ -30,6 +30,7 @@
 #include "backend/navigation.h"
 #include "backend/view_controller.h"
 #include "config/build_settings.h"
+#include "platform/translation.h"
 
 namespace lumex::backend::gtk {
 
@@ -518,8 +519,9 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   auto* self = static_cast<WebWindow*>(data);
   const auto type = webkit_script_dialog_get_dialog_type(dialog);
   const bool leaving = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
-  const char* message = leaving ? "This page asks you to confirm that you want to leave. "
-                                  "Changes you made may not be saved."
+  const char* message = leaving ? platform::tr(
+                                      "This page asks you to confirm that you want to "
+                                      "leave. Changes you made may not be saved.")
                                 : webkit_script_dialog_get_message(dialog);
   GtkWidget* box = gtk_message_dialog_new(
       self->window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
@@ -527,10 +529,14 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   gtk_window_set_title(GTK_WINDOW(box), gtk_window_get_title(self->window));
   auto* state = new DialogState{webkit_script_dialog_ref(dialog), view};
   if (type != WEBKIT_SCRIPT_DIALOG_ALERT) {
-    gtk_dialog_add_button(GTK_DIALOG(box), leaving ? "_Stay" : "_Cancel", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(box),
+                          leaving ? platform::tr("_Stay") : platform::tr("_Cancel"),
+                          GTK_RESPONSE_CANCEL);
   }
-  // Leaving is chosen on purpose (a click, Alt+L), never by Enter alone.
-  gtk_dialog_add_button(GTK_DIALOG(box), leaving ? "_Leave" : "_OK", GTK_RESPONSE_OK);
+  // Leaving is chosen on purpose (a click, or Alt and the button's underlined letter: Alt+L in
+  // English), never by Enter alone.
+  gtk_dialog_add_button(GTK_DIALOG(box), leaving ? platform::tr("_Leave") : platform::tr("_OK"),
+                        GTK_RESPONSE_OK);
   // Enter takes the safe choice: a page asking before it is left keeps its unsaved work.
   gtk_dialog_set_default_response(GTK_DIALOG(box), leaving ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_OK);
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "backend/backend.h"
+#include "backend/menu_translation.h"
 #include "bridge/args.h"
 #include "bridge/errors.h"
 #include "bridge/events/channel.h"
@@ -124,6 +125,7 @@ Result<void> read_predefined(ItemBuilder& build, backend::MenuNode& node, const 
     node.action = known.action;
     node.text = std::string(known.text);
     if (known.text.ends_with(' ')) node.text += build.host.context().package.name;
+    node.shown = backend::translated_menu_text(node.text);
     node.accelerator = known.shortcut;
     return {};
   }
@@ -167,6 +169,7 @@ Result<std::shared_ptr<backend::MenuNode>> build_node(ItemBuilder& build, backen
     if (auto read = read_predefined(own, *node, *item); !read) return read.error();
   }
   if (auto read = read_member(o, "text", node->text, &to_text); !read) return read.error();
+  if (const auto text = o.find("text"); text != o.end() && !text->is_null()) node->shown.clear();
   if (auto read = read_member(o, "enabled", node->enabled, &to_bool); !read) return read.error();
   if (auto read = read_member(o, "checked", node->checked, &to_bool); !read) return read.error();
   if (const auto accel = o.find("accelerator"); accel != o.end() && !accel->is_null()) {
@@ -295,6 +298,7 @@ class MenuFamily final : public CommandFamily {
       auto text = args.string("text");
       if (!text) return reject(call, text.error());
       item.text = std::move(*text);
+      item.shown.clear();
       return changed(call, host, item);
     }
     if (command == "is_enabled" || command == "set_enabled") {

@@ -3,9 +3,11 @@
 // texts as a page reads them, are the contract's, word for word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "backend/menu_model.h"
@@ -34,7 +36,7 @@ class InGerman : public ::testing::Test {
 TEST_F(InGerman, LumexsOwnTextsAreGerman) {
   // Without this, a catalogue that failed to load would let every check below pass unseen.
   EXPECT_STREQ(platform::tr("Undo"), "Rückgängig");
-  EXPECT_STREQ(platform::tr_n("{count} download", "{count} downloads", 3), "{count} Downloads");
+  EXPECT_STREQ(platform::tr_n("{count} byte", "{count} bytes", 1), "{count} Byte");
 }
 
 TEST_F(InGerman, ErrorTextsAreTheContracts) {
@@ -60,6 +62,38 @@ TEST_F(InGerman, ErrorTextsAreTheContracts) {
     EXPECT_EQ(text, contract);
     // No catalogue holds it, so no later change can hand it to one unnoticed.
     EXPECT_STREQ(platform::tr(contract.c_str()), contract.c_str()) << contract;
+  }
+}
+
+TEST_F(InGerman, DefaultMenuKeepsTheContractsTextsAndShowsGerman) {
+  const auto model = backend::default_menu("PAVIN", "0.1.0", "PAVIN", std::nullopt);
+  int next = 0;
+  const auto root = backend::menu_tree(model, [&next] { return std::to_string(++next); });
+  // (submenu, stored text the page reads, text the menu bar shows)
+  const std::vector<std::tuple<std::string, std::string, std::string>> expected = {
+      {"PAVIN", "About PAVIN", "Über PAVIN"},
+      {"PAVIN", "Hide PAVIN", "PAVIN ausblenden"},
+      {"PAVIN", "Quit PAVIN", "PAVIN beenden"},
+      {"File", "C&lose Window", "Fenster &schließen"},
+      {"Edit", "Undo", "Rückgängig"},
+      {"Edit", "&Copy", "&Kopieren"},
+      {"Edit", "Select &All", "&Alles auswählen"},
+      {"Window", "&Minimize", "&Minimieren"},
+  };
+  std::vector<std::tuple<std::string, std::string, std::string>> found;
+  std::vector<std::string> titles, shown_titles;
+  for (const auto& submenu : root->items()) {
+    titles.push_back(submenu->text);
+    shown_titles.push_back(submenu->shown.empty() ? submenu->text : submenu->shown);
+    for (const auto& item : submenu->items()) {
+      found.emplace_back(submenu->text, item->text, item->shown);
+    }
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"PAVIN", "File", "Edit", "View", "Window", "Help"}));
+  EXPECT_EQ(shown_titles, (std::vector<std::string>{"PAVIN", "Datei", "Bearbeiten", "Ansicht",
+                                                    "Fenster", "Hilfe"}));
+  for (const auto& item : expected) {
+    EXPECT_NE(std::find(found.begin(), found.end(), item), found.end()) << std::get<1>(item);
   }
 }
 
