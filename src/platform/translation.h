@@ -4,6 +4,7 @@
 // (error texts, answers, the menu texts a page reads back) is part of the bridge's contract and
 // never passes through a catalogue.
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -33,14 +34,26 @@ const char* tr_n(const char* singular, const char* plural, unsigned long count);
 inline std::string fill(
     std::string_view text,
     std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
-  std::string out(text);
-  for (const auto& [name, value] : values) {
-    const std::string slot = "{" + std::string(name) + "}";
-    for (auto at = out.find(slot); at != std::string::npos;
-         at = out.find(slot, at + value.size())) {
-      out.replace(at, slot.size(), value);
+  // One pass over `text`: a value is never read for slots, whatever it holds.
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto open = text.find('{', at);
+    const auto close = open == std::string_view::npos ? open : text.find('}', open);
+    if (close == std::string_view::npos) break;
+    out.append(text, at, open - at);
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    const auto* value = std::find_if(values.begin(), values.end(),
+                                     [name](const auto& entry) { return entry.first == name; });
+    if (value != values.end()) {
+      out += value->second;
+    } else {
+      out.append(text, open, close - open + 1);
     }
+    at = close + 1;
   }
+  out.append(text, std::min(at, text.size()));
   return out;
 }
 
