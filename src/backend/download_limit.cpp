@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "access/origin.h"
+#include "platform/translation.h"
 
 namespace lumex::backend {
 
@@ -105,8 +106,9 @@ std::string download_question(std::string_view site) {
   const auto authority = site.find("://");
   const std::string_view who =
       authority == std::string_view::npos ? std::string_view() : site.substr(authority + 3);
-  return (who.empty() ? std::string("This page") : std::string(who)) +
-         " wants to download several files";
+  if (who.empty()) return platform::tr("This page wants to download several files");
+  // TRANSLATORS: {site} is the name of the site, such as example.com.
+  return platform::fill(platform::tr("{site} wants to download several files"), {{"site", who}});
 }
 
 }  // namespace lumex::backend

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "base/url.h"
+#include "platform/translation.h"
 
 namespace lumex::backend {
 
@@ -71,7 +72,7 @@ class DownloadLimit {
 
 // The question in the notice bar, naming the site by its host (and port).
 std::string download_question(std::string_view site);
-inline constexpr std::string_view kAllowLabel = "_Allow";
-inline constexpr std::string_view kDenyLabel = "_Deny";
+inline constexpr std::string_view kAllowLabel = N_("_Allow");
+inline constexpr std::string_view kDenyLabel = N_("_Deny");
 
 }  // namespace lumex::backend

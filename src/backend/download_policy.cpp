@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/dirs.h"
+#include "platform/translation.h"
 
 namespace lumex::backend {
 
@@ -81,23 +82,21 @@ std::string name_of(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string quote(std::string_view text) {
-  return "\xe2\x80\x9c" + std::string(text) + "\xe2\x80\x9d";
-}
-
-// A file name or path as the notices show it: its last part, cleaned like a suggested name.
-std::string quoted(std::string_view name) {
-  return quote(shown_name(download_base_name(name, std::string_view::npos)));
+// A file name or path as the notices show it: its last part, cleaned like a suggested name. The
+// texts around it quote it in their language's quotation marks.
+std::string named(std::string_view name) {
+  return shown_name(download_base_name(name, std::string_view::npos));
 }
 
 struct SaveAsText {
-  std::string_view label, title;
+  const char* label;
+  const char* title;
 };
 constexpr std::array<SaveAsText, 4> kSaveAsTexts = {{
-    {"Save Link As\xe2\x80\xa6", "Save Link As"},
-    {"Save Image As\xe2\x80\xa6", "Save Image As"},
-    {"Save Video As\xe2\x80\xa6", "Save Video As"},
-    {"Save Audio As\xe2\x80\xa6", "Save Audio As"},
+    {N_("Save Link As\xe2\x80\xa6"), N_("Save Link As")},
+    {N_("Save Image As\xe2\x80\xa6"), N_("Save Image As")},
+    {N_("Save Video As\xe2\x80\xa6"), N_("Save Video As")},
+    {N_("Save Audio As\xe2\x80\xa6"), N_("Save Audio As")},
 }};
 
 }  // namespace
@@ -171,16 +170,20 @@ DownloadDestination download_destination(DownloadStart start, std::string_view s
 }
 
 std::string_view save_as_label(SaveTarget target) {
-  return kSaveAsTexts.at(static_cast<std::size_t>(target)).label;
+  return platform::tr(kSaveAsTexts.at(static_cast<std::size_t>(target)).label);
 }
 
 std::string_view save_as_title(SaveTarget target) {
-  return kSaveAsTexts.at(static_cast<std::size_t>(target)).title;
+  return platform::tr(kSaveAsTexts.at(static_cast<std::size_t>(target)).title);
 }
 
 std::string format_size(std::uint64_t bytes) {
-  if (bytes == 1) return "1 byte";
-  if (bytes < 1000) return std::to_string(bytes) + " bytes";
+  if (bytes < 1000) {
+    const auto count = static_cast<unsigned long>(bytes);
+    // TRANSLATORS: the size of a download under a kilobyte.
+    return platform::fill(platform::tr_n("{count} byte", "{count} bytes", count),
+                          {{"count", std::to_string(count)}});
+  }
   constexpr std::array<const char*, 6> kUnits = {"kB", "MB", "GB", "TB", "PB", "EB"};
   double value = static_cast<double>(bytes) / 1000;
   std::size_t unit = 0;
@@ -202,14 +205,21 @@ std::optional<double> download_fraction(std::uint64_t received,
 
 std::string download_progress_notice(std::string_view name, std::uint64_t received,
                                      std::optional<std::uint64_t> total) {
-  std::string notice = "Downloading " + quoted(name) + ": " + format_size(received);
   // A server may send more than it announced: the announced length is then no measure.
-  if (total && *total >= received && *total > 0) notice += " of " + format_size(*total);
-  return notice;
+  if (total && *total >= received && *total > 0) {
+    return platform::fill(
+        platform::tr("Downloading \xe2\x80\x9c{name}\xe2\x80\x9d: {received} of {total}"),
+        {{"name", named(name)},
+         {"received", format_size(received)},
+         {"total", format_size(*total)}});
+  }
+  return platform::fill(platform::tr("Downloading \xe2\x80\x9c{name}\xe2\x80\x9d: {received}"),
+                        {{"name", named(name)}, {"received", format_size(received)}});
 }
 
 std::string download_finished_notice(std::string_view path) {
-  return "Downloaded " + quote(shown_name(name_of(path))) + " to " + parent_of(path);
+  return platform::fill(platform::tr("Downloaded \xe2\x80\x9c{name}\xe2\x80\x9d to {folder}"),
+                        {{"name", shown_name(name_of(path))}, {"folder", parent_of(path)}});
 }
 
 DownloadFault fault_of_errno(int error) {
@@ -231,19 +241,19 @@ DownloadFault fault_of_errno(int error) {
 std::string_view download_fault_text(DownloadFault fault) {
   switch (fault) {
     case DownloadFault::Network:
-      return "the connection to the server failed";
+      return platform::tr("the connection to the server failed");
     case DownloadFault::DiskFull:
-      return "the disk is full";
+      return platform::tr("the disk is full");
     case DownloadFault::NoPermission:
-      return "the download folder may not be written to";
+      return platform::tr("the download folder may not be written to");
     case DownloadFault::NameTooLong:
-      return "the file name is too long";
+      return platform::tr("the file name is too long");
     case DownloadFault::Destination:
-      return "the file could not be written";
+      return platform::tr("the file could not be written");
     case DownloadFault::Other:
       break;
   }
-  return "an unexpected error";
+  return platform::tr("an unexpected error");
 }
 
 std::string bounded_line(std::string_view text, std::size_t max_chars) {
@@ -257,23 +267,30 @@ std::string bounded_line(std::string_view text, std::size_t max_chars) {
 
 std::string download_failed_notice(std::string_view name, DownloadFault fault,
                                    std::string_view detail) {
-  std::string notice = "The download of " + quoted(name) + " failed: ";
-  if (fault == DownloadFault::Other && !detail.empty()) {
-    return notice + bounded_line(detail, kMaxDetailChars);
-  }
-  return notice + std::string(download_fault_text(fault));
+  // TRANSLATORS: {reason} is one of the reasons below, or the system's own words.
+  const char* text =
+      platform::tr("The download of \xe2\x80\x9c{name}\xe2\x80\x9d failed: {reason}");
+  const std::string reason = fault == DownloadFault::Other && !detail.empty()
+                                 ? bounded_line(detail, kMaxDetailChars)
+                                 : std::string(download_fault_text(fault));
+  return platform::fill(text, {{"name", named(name)}, {"reason", reason}});
 }
 
 std::string download_cancelled_notice(std::string_view name) {
-  return "The download of " + quoted(name) + " was cancelled";
+  return platform::fill(
+      platform::tr("The download of \xe2\x80\x9c{name}\xe2\x80\x9d was cancelled"),
+      {{"name", named(name)}});
 }
 
 std::string more_downloads_notice(int hidden) {
-  return hidden == 1 ? "1 more download" : std::to_string(hidden) + " more downloads";
+  const auto count = static_cast<unsigned long>(std::max(hidden, 0));
+  return platform::fill(platform::tr_n("{count} more download", "{count} more downloads", count),
+                        {{"count", std::to_string(count)}});
 }
 
 std::string download_cancel_accessible_name(std::string_view name) {
-  return "Cancel the download of " + quoted(name);
+  return platform::fill(platform::tr("Cancel the download of \xe2\x80\x9c{name}\xe2\x80\x9d"),
+                        {{"name", named(name)}});
 }
 
 }  // namespace lumex::backend

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/translation.h"
 
 namespace lumex::backend {
 
@@ -97,11 +98,12 @@ std::string download_cancelled_notice(std::string_view name);
 // At most this many notices are rows of the bar at once; the rest are counted on one line.
 inline constexpr int kMaxNoticeRows = 3;
 std::string more_downloads_notice(int hidden);
-inline constexpr std::string_view kCloseFinishedLabel = "Close Finished";
+inline constexpr const char* kCloseFinishedLabel = N_("Close Finished");
 
-// The accessible names of the notice bar's buttons, and the Cancel button's label.
-inline constexpr std::string_view kDownloadCancelLabel = "_Cancel";
+// The accessible names of the notice bar's buttons, and the Cancel button's label (catalogue
+// texts, shown through platform::tr).
+inline constexpr const char* kDownloadCancelLabel = N_("_Cancel");
 std::string download_cancel_accessible_name(std::string_view name);
-inline constexpr std::string_view kNoticeCloseAccessibleName = "Close the notice";
+inline constexpr const char* kNoticeCloseAccessibleName = N_("Close the notice");
 
 }  // namespace lumex::backend

@@ -1,5 +1,7 @@
 #include "backend/find_matches.h"
 
+#include "platform/translation.h"
+
 namespace lumex::backend {
 
 FindMatches counted_matches(unsigned count, unsigned limit) {
@@ -25,9 +27,15 @@ std::string match_count_text(const FindMatches& matches) {
 }
 
 std::string match_count_spoken(const FindMatches& matches) {
-  if (matches.total == 0) return "No matches";
-  return "Match " + std::to_string(matches.current) + " of " + (matches.more ? "more than " : "") +
-         std::to_string(matches.total);
+  if (matches.total == 0) return platform::tr("No matches");
+  const auto total = static_cast<unsigned long>(matches.total);
+  // TRANSLATORS: what a screen reader says of the find bar's count, such as "Match 2 of 5".
+  const char* text = matches.more ? platform::tr_n("Match {current} of more than {total}",
+                                                   "Match {current} of more than {total}", total)
+                                  : platform::tr_n("Match {current} of {total}",
+                                                   "Match {current} of {total}", total);
+  return platform::fill(text, {{"current", std::to_string(matches.current)},
+                               {"total", std::to_string(matches.total)}});
 }
 
 }  // namespace lumex::backend

@@ -7,6 +7,7 @@
 
 #include "access/origin.h"
 #include "backend/notification_policy.h"
+#include "platform/translation.h"
 
 namespace lumex::backend {
 
@@ -29,7 +30,8 @@ bool has(std::span<const PermissionKind> kinds, PermissionKind kind) {
 std::string joined(const std::vector<std::string>& parts) {
   std::string text;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) text += i + 1 == parts.size() ? " and " : ", ";
+    // TRANSLATORS: how the things a page asks for are listed: "a, b and c".
+    if (i > 0) text += i + 1 == parts.size() ? platform::tr(" and ") : platform::tr(", ");
     text += parts[i];
   }
   return text;
@@ -41,15 +43,17 @@ std::string uses(std::span<const PermissionKind> kinds) {
   const bool microphone = has(kinds, PermissionKind::Microphone);
   const bool camera = has(kinds, PermissionKind::Camera);
   if (microphone && camera) {
-    parts.emplace_back("use your microphone and camera");
+    // TRANSLATORS: what a page asks to do, completing "{origin} wants to ...".
+    parts.emplace_back(platform::tr("use your microphone and camera"));
   } else if (microphone) {
-    parts.emplace_back("use your microphone");
+    parts.emplace_back(platform::tr("use your microphone"));
   } else if (camera) {
-    parts.emplace_back("use your camera");
+    parts.emplace_back(platform::tr("use your camera"));
   }
-  if (has(kinds, PermissionKind::Screen)) parts.emplace_back("share your screen");
-  if (has(kinds, PermissionKind::Location)) parts.emplace_back("know your location");
-  if (has(kinds, PermissionKind::Clipboard)) parts.emplace_back("read your clipboard");
+  if (has(kinds, PermissionKind::Screen)) parts.emplace_back(platform::tr("share your screen"));
+  if (has(kinds, PermissionKind::Location)) parts.emplace_back(platform::tr("know your location"));
+  if (has(kinds, PermissionKind::Clipboard))
+    parts.emplace_back(platform::tr("read your clipboard"));
   return joined(parts);
 }
 
@@ -130,13 +134,16 @@ std::optional<PermissionState> permission_query_state(const PermissionStore& sto
 }
 
 std::string permission_prompt_text(std::string_view origin, std::span<const PermissionKind> kinds) {
-  return std::string(origin) + " wants to " + uses(kinds) + ".";
+  // TRANSLATORS: {origin} is a site, such as https://example.com; {uses} lists what it asks for.
+  return platform::fill(platform::tr("{origin} wants to {uses}."),
+                        {{"origin", origin}, {"uses", uses(kinds)}});
 }
 
 std::string permission_remembered_text(std::string_view origin,
                                        std::span<const PermissionKind> kinds, bool allowed) {
-  return std::string(origin) + (allowed ? " may " : " may not ") + uses(kinds) +
-         ", as you answered before.";
+  return platform::fill(allowed ? platform::tr("{origin} may {uses}, as you answered before.")
+                                : platform::tr("{origin} may not {uses}, as you answered before."),
+                        {{"origin", origin}, {"uses", uses(kinds)}});
 }
 
 }  // namespace lumex::backend

@@ -13,6 +13,7 @@
 
 #include "backend/permission_store.h"
 #include "base/url.h"
+#include "platform/translation.h"
 
 namespace lumex::backend {
 
@@ -68,11 +69,11 @@ inline constexpr std::size_t kMaxWaitingPermissionRequests = 32;
 
 // The prompt's buttons (an underscore marks the Alt key; Alt+F is the File menu's), and the
 // notice's.
-inline constexpr std::string_view kPermissionAllowLabel = "_Allow";
-inline constexpr std::string_view kPermissionDenyLabel = "_Deny";
-inline constexpr std::string_view kPermissionForgetLabel = "Fo_rget";
-inline constexpr std::string_view kPermissionForgetTip = "Ask again the next time";
-inline constexpr std::string_view kPermissionCloseAccessibleName = "Close the notice";
+inline constexpr std::string_view kPermissionAllowLabel = N_("_Allow");
+inline constexpr std::string_view kPermissionDenyLabel = N_("_Deny");
+inline constexpr std::string_view kPermissionForgetLabel = N_("Fo_rget");
+inline constexpr std::string_view kPermissionForgetTip = N_("Ask again the next time");
+inline constexpr std::string_view kPermissionCloseAccessibleName = N_("Close the notice");
 
 // The prompt's question: "<origin> wants to use your microphone and camera."
 std::string permission_prompt_text(std::string_view origin, std::span<const PermissionKind> kinds);

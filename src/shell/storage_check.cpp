@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/translation.h"
+
 namespace lumex::shell {
 
 namespace {
@@ -16,29 +18,31 @@ struct Folder {
 std::string what_is_wrong(const FolderFault& fault) {
   switch (fault.kind) {
     case FolderFault::Kind::NotAFolder:
-      return fault.at + " is a file, not a folder";
+      return platform::fill(platform::tr("{path} is a file, not a folder"), {{"path", fault.at}});
     case FolderFault::Kind::NoPermission:
-      return "you may not write in " + fault.at;
+      return platform::fill(platform::tr("you may not write in {path}"), {{"path", fault.at}});
     case FolderFault::Kind::ReadOnly:
-      return fault.at + " is on a read-only disk";
+      return platform::fill(platform::tr("{path} is on a read-only disk"), {{"path", fault.at}});
     case FolderFault::Kind::Other:
       break;
   }
-  return fault.at + " cannot be used (" + fault.error + ")";
+  return platform::fill(platform::tr("{path} cannot be used ({error})"),
+                        {{"path", fault.at}, {"error", fault.error}});
 }
 
 std::string what_to_do(const FolderFault& fault) {
   switch (fault.kind) {
     case FolderFault::Kind::NotAFolder:
-      return "Move or rename that file (nothing in it is changed)";
+      return platform::tr("Move or rename that file (nothing in it is changed)");
     case FolderFault::Kind::NoPermission:
-      return "Give yourself write permission on that folder, or remove it if it is empty";
+      return platform::tr(
+          "Give yourself write permission on that folder, or remove it if it is empty");
     case FolderFault::Kind::ReadOnly:
-      return "Make that disk writable";
+      return platform::tr("Make that disk writable");
     case FolderFault::Kind::Other:
       break;
   }
-  return "Make it a folder you can write in";
+  return platform::tr("Make it a folder you can write in");
 }
 
 }  // namespace
@@ -47,14 +51,24 @@ std::optional<backend::StartProblem> storage_problem(std::string_view app_name,
                                                      const backend::WebsiteDataFolders& folders,
                                                      const FolderCheck& check) {
   const std::string name(app_name);
-  for (const Folder& folder : {Folder{&folders.data, "its website data (sign-in and saved data)"},
-                               Folder{&folders.cache, "its cache"}}) {
+  for (const Folder& folder :
+       {Folder{&folders.data, platform::tr("its website data (sign-in and saved data)")},
+        Folder{&folders.cache, platform::tr("its cache")}}) {
     const std::optional<FolderFault> fault = check(*folder.path);
     if (!fault) continue;
-    std::string text = name + " cannot keep " + std::string(folder.what) + " in " + *folder.path +
-                       ": " + what_is_wrong(*fault) + ". " + what_to_do(*fault) + ", then start " +
-                       name + " again.";
-    return backend::StartProblem{name + " cannot keep its data", std::move(text)};
+    // TRANSLATORS: {name} is the application's name, {what} one of the two texts above, {path} a
+    // folder, {problem} and {remedy} one of the texts above each.
+    std::string text = platform::fill(
+        platform::tr("{name} cannot keep {what} in {path}: {problem}. {remedy}, then start {name} "
+                     "again."),
+        {{"name", name},
+         {"what", folder.what},
+         {"path", *folder.path},
+         {"problem", what_is_wrong(*fault)},
+         {"remedy", what_to_do(*fault)}});
+    return backend::StartProblem{
+        platform::fill(platform::tr("{name} cannot keep its data"), {{"name", name}}),
+        std::move(text)};
   }
   return std::nullopt;
 }
@@ -62,7 +76,8 @@ std::optional<backend::StartProblem> storage_problem(std::string_view app_name,
 backend::StartProblem lock_problem(std::string_view app_name, std::string_view reason) {
   std::string text(reason);
   while (!text.empty() && text.back() == '\n') text.pop_back();
-  return {std::string(app_name) + " cannot start", std::move(text)};
+  return {platform::fill(platform::tr("{name} cannot start"), {{"name", app_name}}),
+          std::move(text)};
 }
 
 }  // namespace lumex::shell

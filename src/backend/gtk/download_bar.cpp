@@ -6,6 +6,7 @@
 #include "backend/download_limit.h"
 #include "backend/download_policy.h"
 #include "backend/gtk/gobject_ptr.h"
+#include "platform/translation.h"
 
 namespace lumex::backend::gtk {
 
@@ -161,7 +162,7 @@ GtkWidget* more_line(GtkWidget* bar, Bar* parts) {
   GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   parts->more_label = notice_label();
   gtk_box_pack_start(GTK_BOX(line), parts->more_label, TRUE, TRUE, 0);
-  GtkWidget* close = gtk_button_new_with_label(std::string(kCloseFinishedLabel).c_str());
+  GtkWidget* close = gtk_button_new_with_label(platform::tr(kCloseFinishedLabel));
   gtk_widget_set_valign(close, GTK_ALIGN_CENTER);
   g_signal_connect(close, "clicked", G_CALLBACK(on_close_finished), bar);
   gtk_box_pack_start(GTK_BOX(line), close, FALSE, FALSE, 0);
@@ -275,8 +276,10 @@ bool ask_in_download_bar(WebKitWebView* view, const std::string& text,
   GtkWidget* label = notice_label();
   set_notice_text(label, text);
   gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(row))), label);
-  gtk_info_bar_add_button(GTK_INFO_BAR(row), std::string(kAllowLabel).c_str(), GTK_RESPONSE_ACCEPT);
-  gtk_info_bar_add_button(GTK_INFO_BAR(row), std::string(kDenyLabel).c_str(), GTK_RESPONSE_REJECT);
+  gtk_info_bar_add_button(GTK_INFO_BAR(row), platform::tr(std::string(kAllowLabel).c_str()),
+                          GTK_RESPONSE_ACCEPT);
+  gtk_info_bar_add_button(GTK_INFO_BAR(row), platform::tr(std::string(kDenyLabel).c_str()),
+                          GTK_RESPONSE_REJECT);
   g_object_set_data(G_OBJECT(row), kQuestionKey, question);
   g_signal_connect(row, "response", G_CALLBACK(on_question_response), question);
   g_signal_connect(row, "destroy", G_CALLBACK(on_question_destroyed), question);

@@ -4,6 +4,7 @@
 
 #include "backend/find_matches.h"
 #include "backend/gtk/key_chord.h"
+#include "platform/translation.h"
 
 namespace lumex::backend::gtk {
 
@@ -13,7 +14,7 @@ constexpr const char* kBarKey = "lumex-find-bar";  // on the view: a weak refere
 constexpr const char* kStateKey = "lumex-find";    // on the bar: its FindBar
 constexpr auto kOptions = static_cast<guint32>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE) |
                           static_cast<guint32>(WEBKIT_FIND_OPTIONS_WRAP_AROUND);
-constexpr const char* kUnsearched = "Match count";  // the count's name before any search
+constexpr const char* kUnsearched = N_("Match count");  // the count's name before any search
 
 struct FindBar {
   WebKitWebView* view = nullptr;
@@ -34,7 +35,8 @@ WebKitFindController* finder(const FindBar* self) {
 
 void show_count(FindBar* self) {
   const std::string text = self->searching ? match_count_text(self->matches) : "";
-  const std::string spoken = self->searching ? match_count_spoken(self->matches) : kUnsearched;
+  const std::string spoken =
+      self->searching ? match_count_spoken(self->matches) : platform::tr(kUnsearched);
   gtk_label_set_text(GTK_LABEL(self->count), text.c_str());
   atk_object_set_name(gtk_widget_get_accessible(self->count), spoken.c_str());
 }
@@ -176,9 +178,9 @@ GtkWidget* find_bar_new(WebKitWebView* view) {
   gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(bar), FALSE);
 
   self->entry = gtk_search_entry_new();
-  gtk_entry_set_placeholder_text(GTK_ENTRY(self->entry), "Find in page");
+  gtk_entry_set_placeholder_text(GTK_ENTRY(self->entry), platform::tr("Find in page"));
   gtk_entry_set_width_chars(GTK_ENTRY(self->entry), 28);
-  atk_object_set_name(gtk_widget_get_accessible(self->entry), "Find in page");
+  atk_object_set_name(gtk_widget_get_accessible(self->entry), platform::tr("Find in page"));
   g_signal_connect(self->entry, "search-changed", G_CALLBACK(on_search_changed), bar);
   g_signal_connect(self->entry, "key-press-event", G_CALLBACK(on_entry_key), bar);
 
@@ -187,20 +189,22 @@ GtkWidget* find_bar_new(WebKitWebView* view) {
   gtk_style_context_add_class(gtk_widget_get_style_context(self->count), "dim-label");
 
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  atk_object_set_name(gtk_widget_get_accessible(row), "Find in page");
+  atk_object_set_name(gtk_widget_get_accessible(row), platform::tr("Find in page"));
   gtk_box_pack_start(GTK_BOX(row), self->entry, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), self->count, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row),
+                     icon_button("go-up-symbolic", platform::tr("Previous match (Shift+F3)"),
+                                 G_CALLBACK(on_previous), bar),
+                     FALSE, FALSE, 0);
   gtk_box_pack_start(
       GTK_BOX(row),
-      icon_button("go-up-symbolic", "Previous match (Shift+F3)", G_CALLBACK(on_previous), bar),
+      icon_button("go-down-symbolic", platform::tr("Next match (F3)"), G_CALLBACK(on_next), bar),
       FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row),
-                     icon_button("go-down-symbolic", "Next match (F3)", G_CALLBACK(on_next), bar),
-                     FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row),
-                     icon_button("window-close-symbolic", "Close the find bar (Escape)",
-                                 G_CALLBACK(on_close), bar),
-                     FALSE, FALSE, 0);
+  gtk_box_pack_start(
+      GTK_BOX(row),
+      icon_button("window-close-symbolic", platform::tr("Close the find bar (Escape)"),
+                  G_CALLBACK(on_close), bar),
+      FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(bar), row);
   show_count(self);
 

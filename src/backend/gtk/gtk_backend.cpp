@@ -13,6 +13,7 @@
 #include "backend/gtk/memory_release.h"
 #include "backend/gtk/web_window.h"
 #include "backend/gtk/window_state_keeper.h"
+#include "platform/translation.h"
 
 namespace lumex::backend::gtk {
 
@@ -89,7 +90,7 @@ class GtkBackend final : public Backend {
                                                GTK_BUTTONS_NONE, "%s", problem.heading.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
                                              problem.text.c_str());
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Quit", GTK_RESPONSE_CLOSE);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), platform::tr("_Quit"), GTK_RESPONSE_CLOSE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
     gtk_window_set_title(GTK_WINDOW(dialog), g_get_application_name());
     // The path in the text is long and unbroken: it wraps anywhere rather than widen the dialog.

@@ -9,6 +9,7 @@
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/notification_policy.h"
 #include "backend/permission_policy.h"
+#include "platform/translation.h"
 
 namespace lumex::backend::gtk {
 
@@ -304,7 +305,7 @@ void on_response(GtkInfoBar*, int response, gpointer data) {
 }
 
 GtkWidget* add_button(GtkInfoBar* bar, std::string_view label, int response) {
-  return gtk_info_bar_add_button(bar, std::string(label).c_str(), response);
+  return gtk_info_bar_add_button(bar, platform::tr(std::string(label).c_str()), response);
 }
 
 }  // namespace
@@ -325,10 +326,11 @@ void connect_permission_prompts(WebKitWebView* view, GtkBox* box, const Host& ho
   self->deny = add_button(GTK_INFO_BAR(bar), kPermissionDenyLabel, kDeny);
   self->allow = add_button(GTK_INFO_BAR(bar), kPermissionAllowLabel, kAllow);
   self->forget = add_button(GTK_INFO_BAR(bar), kPermissionForgetLabel, kForget);
-  gtk_widget_set_tooltip_text(self->forget, std::string(kPermissionForgetTip).c_str());
+  gtk_widget_set_tooltip_text(self->forget,
+                              platform::tr(std::string(kPermissionForgetTip).c_str()));
   self->close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
   gtk_button_set_relief(GTK_BUTTON(self->close), GTK_RELIEF_NONE);
-  const std::string close_name(kPermissionCloseAccessibleName);
+  const std::string close_name(platform::tr(std::string(kPermissionCloseAccessibleName).c_str()));
   atk_object_set_name(gtk_widget_get_accessible(self->close), close_name.c_str());
   gtk_widget_set_tooltip_text(self->close, close_name.c_str());
   gtk_info_bar_add_action_widget(GTK_INFO_BAR(bar), self->close, kClose);
