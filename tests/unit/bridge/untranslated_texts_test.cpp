@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "backend/load_failure.h"
 #include "backend/menu_model.h"
 #include "backend/menu_tree.h"
 #include "bridge/errors.h"
@@ -37,6 +38,14 @@ TEST_F(InGerman, LumexsOwnTextsAreGerman) {
   // Without this, a catalogue that failed to load would let every check below pass unseen.
   EXPECT_STREQ(platform::tr("Undo"), "Rückgängig");
   EXPECT_STREQ(platform::tr_n("{count} byte", "{count} bytes", 1), "{count} Byte");
+  // Sentences are the language's own, with the values in their places.
+  backend::LoadFailure failure;
+  failure.address = "https://live.pavin.app/";
+  failure.kind = backend::LoadFailureKind::NotSecure;
+  failure.certificate = backend::CertificateFault::Expired;
+  EXPECT_EQ(backend::load_failure_text(failure),
+            "Die Verbindung zu live.pavin.app ist nicht sicher, daher wurde die Seite nicht "
+            "geladen. Das Zertifikat des Servers ist abgelaufen.");
 }
 
 TEST_F(InGerman, ErrorTextsAreTheContracts) {
