@@ -125,12 +125,18 @@ class Find(unittest.TestCase):
         app = s.launch("find_own.html")
         try:
             app.wait_window()
-            posted(s, "ready")
+            ready = posted(s, "ready")
+            before = len(s.results.posted)
             app.key("ctrl+f")
             posted(s, "own_find")
             time.sleep(1.5)
-            names = [r["name"] for r in s.results.posted if r.get("name") in ("resize", "blur")]
-            self.assertEqual(names, [])
+            # No bar took room above the page, nor the focus from it. (The window may still be
+            # settling its first size under load: only a shorter page counts.)
+            after = s.results.posted[before:]
+            taken = [r["name"] for r in after
+                     if r.get("name") == "blur" or
+                     (r.get("name") == "resize" and r["height"] < ready["height"])]
+            self.assertEqual(taken, [])
             # Escape and F3 the page leaves alone do nothing while the bar is closed.
             app.key("Escape")
             self.assertTrue(app.running())
