@@ -3,6 +3,7 @@
 #include <string>
 
 #include "backend/find_matches.h"
+#include "backend/gtk/gobject_ptr.h"
 #include "backend/gtk/key_chord.h"
 #include "platform/translation.h"
 
@@ -163,7 +164,7 @@ GtkWidget* icon_button(const char* icon, const char* name, GCallback clicked, Gt
 void free_weak_ref(gpointer data) {
   auto* ref = static_cast<GWeakRef*>(data);
   g_weak_ref_clear(ref);
-  g_free(ref);
+  delete ref;
 }
 
 }  // namespace
@@ -215,7 +216,7 @@ GtkWidget* find_bar_new(WebKitWebView* view) {
   g_signal_connect_object(controller, "failed-to-find-text", G_CALLBACK(on_not_found), bar,
                           static_cast<GConnectFlags>(0));
 
-  auto* ref = g_new0(GWeakRef, 1);
+  auto* ref = new GWeakRef{};
   g_weak_ref_init(ref, bar);
   g_object_set_data_full(G_OBJECT(view), kBarKey, ref, free_weak_ref);
   return bar;
@@ -227,12 +228,11 @@ namespace {
 template <typename Fn>
 bool with_bar(WebKitWebView* view, Fn fn) {
   auto* ref = static_cast<GWeakRef*>(g_object_get_data(G_OBJECT(view), kBarKey));
-  gpointer bar = ref != nullptr ? g_weak_ref_get(ref) : nullptr;
+  const GObjectPtr<GObject> bar(ref != nullptr ? static_cast<GObject*>(g_weak_ref_get(ref))
+                                               : nullptr);
   if (bar == nullptr) return false;
-  bool done = false;
-  if (FindBar* self = of_bar(bar)) done = fn(self);
-  g_object_unref(bar);
-  return done;
+  FindBar* self = of_bar(bar.get());
+  return self != nullptr && fn(self);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ using GObjectPtr = std::unique_ptr<T, Releaser<T, g_object_unref>>;
 using GCharPtr = GLibPtr<char, g_free>;  // strings the caller must g_free
 using GBytesPtr = GLibPtr<GBytes, g_bytes_unref>;
 using GVariantPtr = GLibPtr<GVariant, g_variant_unref>;
+using GErrorPtr = GLibPtr<GError, g_error_free>;
 using UserScriptPtr = GLibPtr<WebKitUserScript, webkit_user_script_unref>;
 using ScriptDialogPtr = GLibPtr<WebKitScriptDialog, webkit_script_dialog_unref>;
 

@@ -35,21 +35,21 @@ class Answers {
     GCharPtr folder(g_path_get_dirname(path_.c_str()));
     g_mkdir_with_parents(folder.get(), 0700);
     const std::string text = store_.to_json();
-    GError* error = nullptr;
+    GError* raw = nullptr;
     if (!g_file_set_contents_full(path_.c_str(), text.data(), static_cast<gssize>(text.size()),
-                                  G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error)) {
+                                  G_FILE_SET_CONTENTS_CONSISTENT, 0600, &raw)) {
+      const GErrorPtr error(raw);
       g_warning("cannot keep the permission answers in %s: %s", path_.c_str(), error->message);
-      g_error_free(error);
     }
   }
 
  private:
   explicit Answers(std::string path) : path_(std::move(path)) {
-    gchar* text = nullptr;
+    gchar* raw = nullptr;
     gsize size = 0;
-    if (!path_.empty() && g_file_get_contents(path_.c_str(), &text, &size, nullptr)) {
-      store_ = PermissionStore::from_json(std::string_view(text, size));
-      g_free(text);
+    if (!path_.empty() && g_file_get_contents(path_.c_str(), &raw, &size, nullptr)) {
+      const GCharPtr text(raw);
+      store_ = PermissionStore::from_json(std::string_view(text.get(), size));
     }
   }
 

@@ -480,7 +480,7 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
 // -- dialogs -----------------------------------------------------------------------------------
 
 struct DialogState {
-  WebKitScriptDialog* dialog;
+  ScriptDialogPtr dialog;
   WebKitWebView* view;
   GtkWidget* entry = nullptr;
 };
@@ -488,16 +488,16 @@ struct DialogState {
 void on_dialog_response(GtkDialog* box, int response, gpointer data) {
   auto* state = static_cast<DialogState*>(data);
   const bool confirmed = response == GTK_RESPONSE_OK;
-  switch (webkit_script_dialog_get_dialog_type(state->dialog)) {
+  switch (webkit_script_dialog_get_dialog_type(state->dialog.get())) {
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-      webkit_script_dialog_confirm_set_confirmed(state->dialog, confirmed);
+      webkit_script_dialog_confirm_set_confirmed(state->dialog.get(), confirmed);
       // Staying ends a close request that asked: a later close of the page does not revive it.
       if (!confirmed) g_object_set_data(G_OBJECT(state->view), kCloseAskedKey, nullptr);
       break;
     case WEBKIT_SCRIPT_DIALOG_PROMPT:
       if (confirmed) {
-        webkit_script_dialog_prompt_set_text(state->dialog,
+        webkit_script_dialog_prompt_set_text(state->dialog.get(),
                                              gtk_entry_get_text(GTK_ENTRY(state->entry)));
       }
       break;
@@ -509,8 +509,7 @@ void on_dialog_response(GtkDialog* box, int response, gpointer data) {
 
 void on_dialog_destroyed(GtkWidget*, gpointer data) {
   auto* state = static_cast<DialogState*>(data);
-  webkit_script_dialog_close(state->dialog);
-  webkit_script_dialog_unref(state->dialog);
+  webkit_script_dialog_close(state->dialog.get());
   delete state;
 }
 
@@ -527,7 +526,7 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
       self->window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", message != nullptr ? message : "");
   gtk_window_set_title(GTK_WINDOW(box), gtk_window_get_title(self->window));
-  auto* state = new DialogState{webkit_script_dialog_ref(dialog), view};
+  auto* state = new DialogState{ScriptDialogPtr(webkit_script_dialog_ref(dialog)), view};
   if (type != WEBKIT_SCRIPT_DIALOG_ALERT) {
     gtk_dialog_add_button(GTK_DIALOG(box),
                           leaving ? platform::tr("_Stay") : platform::tr("_Cancel"),
