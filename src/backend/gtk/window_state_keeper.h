@@ -8,11 +8,11 @@
 
 namespace lumex::backend::gtk {
 
-// Gives `window` (not shown yet) its first size, place and state: those kept in the spec's state
-// file where they still fit the monitors, else the configured ones, the content area below
-// `menu_bar` being the configured size. While the spec names a state file, they are saved there
-// whenever they change: half a second after the last change, and at once when the window goes or
-// the event loop ends (save_window_state_now()).
+// Gives `window` (not shown yet) its first size, place and state: those kept in
+// `WindowSpec::state_file` where they still fit the monitors, else the configured ones, the
+// content area below `menu_bar` being the configured size. While `state_file` is set, they are
+// saved there whenever they change: half a second after the last change, and at once when the
+// window goes or the event loop ends (save_window_state_now()).
 void place_window(GtkWindow* window, GtkWidget* menu_bar, const WindowSpec& spec);
 
 // Saves a change not saved yet: the program ends as soon as the event loop does.
