@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,12 +158,25 @@ class NotificationClient final : public DesktopNotifications {
     self->drop_all();
   }
 
+  // A call's reply, or else its error; nothing when it was cancelled (the client is going).
+  struct Finished {
+    GVariantPtr reply;
+    GErrorPtr error;
+  };
+  static std::optional<Finished> finish(GObject* bus, GAsyncResult* result) {
+    GError* raw = nullptr;
+    Finished finished{
+        GVariantPtr(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw)),
+        GErrorPtr(raw)};
+    if (finished.reply == nullptr && cancelled(finished.error.get())) return std::nullopt;
+    return finished;
+  }
+
   static void on_capabilities(GObject* bus, GAsyncResult* result, gpointer data) {
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
-    GError* raw = nullptr;
-    const GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw));
-    const GErrorPtr error(raw);
-    if (reply == nullptr && cancelled(error.get())) return;
+    auto finished = finish(bus, result);
+    if (!finished) return;
+    const auto& [reply, error] = *finished;
     NotificationClient* self = call->self;
     if (call->owner != self->owner_) return;  // answered by a service since replaced
     if (reply == nullptr) {
@@ -199,10 +213,9 @@ class NotificationClient final : public DesktopNotifications {
 
   static void on_notified(GObject* bus, GAsyncResult* result, gpointer data) {
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
-    GError* raw = nullptr;
-    const GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw));
-    const GErrorPtr error(raw);
-    if (reply == nullptr && cancelled(error.get())) return;
+    auto finished = finish(bus, result);
+    if (!finished) return;
+    const auto& [reply, error] = *finished;
     NotificationClient* self = call->self;
     guint32 service_id = 0;
     if (reply != nullptr) g_variant_get(reply.get(), "(u)", &service_id);
