@@ -9,17 +9,20 @@ namespace lumex::backend {
 ViewController::ViewController(Setup setup, ViewActions& actions)
     : setup_(std::move(setup)), actions_(actions) {}
 
-void ViewController::load_started(std::string_view address) {
+void ViewController::hide_progress() {
   actions_.stop_timer(ViewTimer::Progress);
   actions_.show_progress(false);
+}
+
+void ViewController::load_started(std::string_view address) {
+  hide_progress();
   if (shows_load_progress(address, setup_.app_location)) {
     actions_.start_timer(ViewTimer::Progress, kLoadProgressDelay);
   }
 }
 
 void ViewController::load_committed() {
-  actions_.stop_timer(ViewTimer::Progress);
-  actions_.show_progress(false);
+  hide_progress();
   actions_.page_committed();
   page_alive_ = true;
   showing_ = std::exchange(pending_, OwnPage::None);
@@ -38,10 +41,7 @@ void ViewController::load_committed() {
   actions_.stop_timer(ViewTimer::Retry);
 }
 
-void ViewController::load_finished() {
-  actions_.stop_timer(ViewTimer::Progress);
-  actions_.show_progress(false);
-}
+void ViewController::load_finished() { hide_progress(); }
 
 void ViewController::load_failed(std::string_view address, LoadFailureKind kind,
                                  CertificateFault fault) {

@@ -79,6 +79,8 @@ class ViewController {
  private:
   enum class OwnPage { None, Failure, Stopped };
 
+  // The load the progress line stood for is over, or another started.
+  void hide_progress();
   // Counts an end of one of the page's processes: whether the window loads the page again now.
   bool reload_now();
   void end_page(std::string_view address, bool out_of_memory, bool reloading);
