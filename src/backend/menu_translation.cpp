@@ -9,26 +9,26 @@ namespace lumex::backend {
 
 namespace {
 
-// Stored texts as they are, and the catalogue's text for each.
-constexpr std::array<std::pair<std::string_view, const char*>, 15> kTexts = {{
+// Stored texts that the catalogue holds as they are (the text is its own message id).
+constexpr std::array<const char*, 15> kTexts = {
     // TRANSLATORS: menu texts. "&" marks the letter that chooses the item from the keyboard; keep
     // one in a text that has one.
-    {"File", N_("File")},
-    {"Edit", N_("Edit")},
-    {"View", N_("View")},
-    {"Window", N_("Window")},
-    {"Help", N_("Help")},
-    {"C&lose Window", N_("C&lose Window")},
-    {"Undo", N_("Undo")},
-    {"Redo", N_("Redo")},
-    {"Cu&t", N_("Cu&t")},
-    {"&Copy", N_("&Copy")},
-    {"&Paste", N_("&Paste")},
-    {"Select &All", N_("Select &All")},
-    {"Toggle Full Screen", N_("Toggle Full Screen")},
-    {"&Minimize", N_("&Minimize")},
-    {"Zoom", N_("Zoom")},
-}};
+    N_("File"),
+    N_("Edit"),
+    N_("View"),
+    N_("Window"),
+    N_("Help"),
+    N_("C&lose Window"),
+    N_("Undo"),
+    N_("Redo"),
+    N_("Cu&t"),
+    N_("&Copy"),
+    N_("&Paste"),
+    N_("Select &All"),
+    N_("Toggle Full Screen"),
+    N_("&Minimize"),
+    N_("Zoom"),
+};
 
 // Texts that end with the application's name: the stored prefix, and the catalogue's text with
 // a slot for the name (other languages put it elsewhere).
@@ -42,8 +42,8 @@ constexpr std::array<std::pair<std::string_view, const char*>, 3> kNamed = {{
 }  // namespace
 
 std::string translated_menu_text(std::string_view stored) {
-  for (const auto& [text, msgid] : kTexts) {
-    if (stored == text) return platform::tr(msgid);
+  for (const char* msgid : kTexts) {
+    if (stored == msgid) return platform::tr(msgid);
   }
   for (const auto& [prefix, msgid] : kNamed) {
     if (stored.size() > prefix.size() && stored.starts_with(prefix)) {

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "access/origin.h"
-#include "backend/notification_policy.h"
 #include "platform/translation.h"
 
 namespace lumex::backend {
@@ -121,9 +120,8 @@ std::optional<PermissionState> permission_query_state(const PermissionStore& sto
                                                       const std::optional<Url>& app_location) {
   const auto key = origin_of(origin);
   if (!key || !is_own_page(origin, app_location)) return PermissionState::Denied;
-  if (name == "notifications" || name == "push") {
-    return may_notify(origin, app_location) ? PermissionState::Granted : PermissionState::Denied;
-  }
+  // The application's own pages may always notify (backend/notification_policy.h).
+  if (name == "notifications" || name == "push") return PermissionState::Granted;
   for (const auto& [query_name, kind] : kQueryNames) {
     if (query_name != name) continue;
     const auto answer = store.answer(*key, kind);

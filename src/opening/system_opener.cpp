@@ -5,6 +5,7 @@
 
 #include "config/build_settings.h"
 #include "opening/opening_errors.h"
+#include "platform/failure.h"
 #include "platform/launch.h"
 
 namespace lumex::opening {
@@ -36,9 +37,7 @@ class PlatformOpener final : public SystemOpener {
 
 }  // namespace
 
-std::string os_error_text(int error_number) {
-  return std::error_code(error_number, std::generic_category()).message();
-}
+std::string os_error_text(int error_number) { return platform::error_text(error_number); }
 
 Result<void> spawn_detached(const std::vector<std::string>& argv) {
   if (platform::Failure failed = platform::spawn_detached(argv)) return Error{std::move(*failed)};

@@ -4,9 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace lumex::platform {
 
 using Failure = std::optional<std::string>;
+
+// The system's text for an errno value ("No such file or directory").
+inline std::string error_text(int error_number) {
+  return std::error_code(error_number, std::generic_category()).message();
+}
 
 }  // namespace lumex::platform

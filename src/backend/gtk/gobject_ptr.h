@@ -9,16 +9,13 @@
 #include <memory>
 
 #include "backend/backend.h"
+#include "platform/linux/glib_owners.h"
 
 namespace lumex::backend::gtk {
 
-// Calls `Release` on what it is given, unless that is null.
+// Calls `Release` on what it is given, unless that is null (the platform code's owners).
 template <class T, auto Release>
-struct Releaser {
-  void operator()(T* held) const {
-    if (held != nullptr) Release(held);
-  }
-};
+using Releaser = platform::GLibRelease<T, Release>;
 
 // A unique owner of a `T` released by `Release` (g_object_unref, g_bytes_unref, g_free, ...).
 template <class T, auto Release>

@@ -9,6 +9,7 @@
 #include "backend/gtk/gobject_ptr.h"
 #include "backend/notification_policy.h"
 #include "backend/permission_policy.h"
+#include "platform/files.h"
 #include "platform/translation.h"
 
 namespace lumex::backend::gtk {
@@ -32,14 +33,8 @@ class Answers {
   // Writes the file whole into a new file renamed over the old one, so a crash leaves either.
   void save() const {
     if (path_.empty()) return;
-    GCharPtr folder(g_path_get_dirname(path_.c_str()));
-    g_mkdir_with_parents(folder.get(), 0700);
-    const std::string text = store_.to_json();
-    GError* raw = nullptr;
-    if (!g_file_set_contents_full(path_.c_str(), text.data(), static_cast<gssize>(text.size()),
-                                  G_FILE_SET_CONTENTS_CONSISTENT, 0600, &raw)) {
-      const GErrorPtr error(raw);
-      g_warning("cannot keep the permission answers in %s: %s", path_.c_str(), error->message);
+    if (auto why = platform::replace_file(path_, store_.to_json())) {
+      g_warning("cannot keep the permission answers in %s: %s", path_.c_str(), why->c_str());
     }
   }
 

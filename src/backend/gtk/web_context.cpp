@@ -54,8 +54,7 @@ void set_up_spelling(WebKitWebContext* context) {
 
 WebKitWebContext* make_context(const Host& host) {
   const WebsiteDataFolders folders = host.website_data();
-  // The start checked that the folders can be used (shell/storage_check.h).
-  g_mkdir_with_parents(folders.data.c_str(), 0700);
+  // The start made the folders and checked that they can be used (shell/storage_check.h).
   if (auto said = set_aside_damaged_database(folders.cookies, std::time(nullptr))) {
     std::fputs(said->c_str(), stderr);
   }

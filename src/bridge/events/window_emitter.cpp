@@ -36,13 +36,13 @@ bool request_close(EventHub& hub, std::string_view window_label) {
 }
 
 WindowEmitter::WindowEmitter(EventHub& hub, std::string window_label, std::string webview_label)
-    : hub_(hub), window_(std::move(window_label)), webview_(std::move(webview_label)) {}
+    : hub_(hub),
+      window_(std::move(window_label)),
+      webview_(std::move(webview_label)),
+      targets_(window_targets(window_)) {}
 
 void WindowEmitter::emit_window(std::string_view event, const Json& payload) {
-  (void)hub_.emit_filter(event, payload, [this](const EventTarget& t) {
-    return (t.kind == EventTarget::Kind::Window || t.kind == EventTarget::Kind::WebviewWindow) &&
-           t.label == window_;
-  });
+  (void)hub_.emit_filter(event, payload, targets_);
 }
 
 void WindowEmitter::emit_drag(std::string_view event, const Json& payload) {

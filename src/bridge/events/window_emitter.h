@@ -54,6 +54,7 @@ class WindowEmitter final : public backend::WindowEvents {
   EventHub& hub_;
   std::string window_;
   std::string webview_;
+  TargetFilter targets_;  // the window's own listeners: window_targets(window_)
   std::optional<backend::PhysicalSize> size_;
   std::optional<backend::PhysicalPosition> position_;
   std::optional<bool> focused_;

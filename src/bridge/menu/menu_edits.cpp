@@ -48,7 +48,7 @@ std::optional<std::string> key_of(std::string_view token) {
     }
   }
   for (std::string_view known : kNamedKeys) {
-    if (ascii_lowered(known) == name) return std::string(known);
+    if (ascii_iequals(known, name)) return std::string(known);
   }
   if (name == "return") return "Enter";
   if (name == "esc") return "Escape";

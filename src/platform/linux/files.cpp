@@ -11,12 +11,14 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/failure.h"
+#include "platform/linux/glib_owners.h"
+
 namespace lumex::platform {
 
 Resolved real_path(const std::string& path) {
   char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr)
-    return {std::nullopt, std::error_code(errno, std::generic_category()).message()};
+  if (resolved == nullptr) return {std::nullopt, error_text(errno)};
   std::string out(resolved);
   std::free(resolved);
   return {std::move(out), {}};
@@ -28,16 +30,14 @@ bool path_exists(const std::string& path) {
 }
 
 std::optional<std::string> replace_file(const std::string& path, std::string_view contents) {
-  std::unique_ptr<gchar, decltype(&g_free)> folder(g_path_get_dirname(path.c_str()), &g_free);
+  const GTextPtr folder(g_path_get_dirname(path.c_str()));
   if (g_mkdir_with_parents(folder.get(), 0700) != 0) {
-    return std::error_code(errno, std::generic_category()).message();
+    return error_text(errno);
   }
-  GError* error = nullptr;
+  GError* raw = nullptr;
   if (!g_file_set_contents_full(path.c_str(), contents.data(), static_cast<gssize>(contents.size()),
-                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error)) {
-    std::string message = error->message;
-    g_error_free(error);
-    return message;
+                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, &raw)) {
+    return std::string(GErrorPtr(raw)->message);
   }
   return std::nullopt;
 }

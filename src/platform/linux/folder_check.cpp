@@ -10,13 +10,11 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/failure.h"
+
 namespace lumex::platform {
 
 namespace {
-
-std::string error_text(int error_number) {
-  return std::error_code(error_number, std::generic_category()).message();
-}
 
 FolderFault fault(int error_number, const std::string& at) {
   FolderFault::Kind kind = FolderFault::Kind::Other;

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/failure.h"
 #include "platform/linux/glib_owners.h"
 
 namespace lumex::platform {
@@ -32,10 +33,6 @@ constexpr const char* kIntrospection =
     "</interface></node>";
 // The running program answers at once; a longer wait means it is stuck.
 constexpr int kAnswerTimeoutMs = 5000;
-
-std::string error_text(int error_number) {
-  return std::error_code(error_number, std::generic_category()).message();
-}
 
 // The object path the interface names for an application id: dots become slashes, dashes
 // underscores ("app.lumex" -> "/app/lumex").

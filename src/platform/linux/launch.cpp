@@ -14,15 +14,12 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/failure.h"
 #include "platform/linux/glib_owners.h"
 
 namespace lumex::platform {
 
 namespace {
-
-std::string error_text(int error_number) {
-  return std::error_code(error_number, std::generic_category()).message();
-}
 
 // An application's programs on this system, in order of preference (the names its packages
 // install). The opener program stands in for the names that mean "the system's default handler"

@@ -10,8 +10,6 @@ namespace lumex::platform::freedesktop {
 
 namespace {
 
-using GText = GTextPtr;
-
 // The bus carries only valid UTF-8 and its strings end at the first NUL: each bad byte and each
 // NUL becomes U+FFFD, so nothing after one is lost and nothing slips past the checks.
 std::string valid_text(std::string_view text) {
@@ -21,7 +19,7 @@ std::string valid_text(std::string_view text) {
     const std::size_t nul = text.find('\0', start);
     const std::string_view part =
         text.substr(start, nul == std::string_view::npos ? nul : nul - start);
-    const GText valid(g_utf8_make_valid(part.data(), static_cast<gssize>(part.size())));
+    const GTextPtr valid(g_utf8_make_valid(part.data(), static_cast<gssize>(part.size())));
     out += valid.get();
     if (nul == std::string_view::npos) return out;
     out += "\uFFFD";
@@ -44,7 +42,7 @@ NotifyArguments notify_arguments(const DesktopNotice& notice, const NotifierIden
   arguments.summary = valid_text(blank(notice.title) ? identity.app_name : notice.title);
   arguments.body = valid_text(notice.body);
   if (service_reads_markup) {
-    const GText escaped(
+    const GTextPtr escaped(
         g_markup_escape_text(arguments.body.data(), static_cast<gssize>(arguments.body.size())));
     arguments.body = escaped.get();
   }

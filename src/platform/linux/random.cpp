@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/failure.h"
+
 namespace lumex::platform {
 
 Failure fill_random(std::span<std::uint8_t> bytes) {
@@ -14,7 +16,7 @@ Failure fill_random(std::span<std::uint8_t> bytes) {
     const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return std::error_code(errno, std::generic_category()).message();
+      return error_text(errno);
     }
     filled += static_cast<std::size_t>(got);
   }
